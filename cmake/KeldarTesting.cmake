@@ -1,0 +1,24 @@
+# One helper per test kind, so every test file registers the same way.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# keldar_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+function(keldar_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "KELDAR_SAMPLES=${PROJECT_SOURCE_DIR}/samples")
+endfunction()
+
+# keldar_add_qtest(<name> SOURCES <files...> LIBS <targets...>): a Qt Test program run offscreen.
+function(keldar_add_qtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELDAR_SAMPLES=${PROJECT_SOURCE_DIR}/samples;KELDAR_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,79 @@
+#include "decode_capture_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "byte_helpers.h"
+#include "capture_scanner.h"
+
+namespace keldar {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Scans the whole file; the bytes are fetched in blocks but consumed one at a time, in order.
+DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner) {
+    DecodeOutcome outcome;
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        outcome.readCompletely = false;
+        outcome.error = std::strerror(errno);
+        return outcome;
+    }
+    std::array<std::uint8_t, 1 << 16> block;
+    for (;;) {
+        std::size_t count = std::fread(block.data(), 1, block.size(), file.get());
+        if (!scanner.Feed(std::span(block.data(), count))) {
+            outcome.stopped = true;
+            return outcome;
+        }
+        if (count < block.size()) {
+            if (std::ferror(file.get())) {
+                outcome.readCompletely = false;
+                outcome.error = std::strerror(errno);
+            }
+            break;
+        }
+    }
+    outcome.stopped = !scanner.Finish();
+    return outcome;
+}
+
+}  // namespace
+
+DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
+                                WindowOperations& window) {
+    window.ClearValueBoxes();
+    window.SetBusyCursor(true);
+    state.EscapePending = false;
+
+    CaptureScanner scanner(state, window);
+    DecodeOutcome outcome = ScanFile(path, scanner);
+    if (outcome.stopped) {
+        return outcome;
+    }
+
+    window.SetBusyCursor(false);
+    // The position is read before the new maximum can move it.
+    std::string counter = "#";
+    AppendDecimal(counter, window.ReadScrollPosition());
+    counter += " / ";
+    AppendDecimal(counter, state.BeaconCount);
+    window.SetCounterText(counter);
+    window.SetScrollMaximum(state.BeaconCount);
+    window.SelectParameter(1);
+    window.ShowBeacon(1);
+    window.PlotParameter(1);
+    return outcome;
+}
+
+void StartOpenCommand(DecodingState& state) { state.BeaconCount = 0; }
+
+}  // namespace keldar

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "decoding_state.h"
+#include "window_operations.h"
+
+namespace keldar {
+
+// How one decode pass went. The window ignores it (a pass reports nothing to the user); the
+// command-line decoder turns a failure into its exit status.
+struct DecodeOutcome {
+    bool readCompletely = true;  // false when the file could not be opened or read to its end
+    bool stopped = false;        // the window asked the pass to stop (the program is ending)
+    std::string error;           // why the file could not be opened or read
+};
+
+// The decode pass over one capture file: clears the value boxes, scans the file's records
+// into the logs and the beacon table, and at the end points the counter, the scroll bar, the
+// selection, the browser and the chart at the result. The closing steps also run when the
+// file cannot be opened or read; a read error ends the scan like the end of the file.
+DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
+                                WindowOperations& window);
+
+// Starts a new Open command's count: the beacons of its files are stored from entry 1 on.
+void StartOpenCommand(DecodingState& state);
+
+}  // namespace keldar

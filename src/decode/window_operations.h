@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string_view>
+
+namespace keldar {
+
+// Everything the decode pass does to the window. The main window implements it on its
+// controls; the command-line decoder and the tests implement it with plain collectors.
+//
+// Log lines are byte strings: each char is one byte of the capture, to be shown as the
+// Latin-1 character of that byte. A byte 0 stays in the line.
+class WindowOperations {
+public:
+    virtual ~WindowOperations() = default;
+
+    // Empties the 27 value boxes.
+    virtual void ClearValueBoxes() = 0;
+    virtual void SetBusyCursor(bool on) = 0;
+    virtual void AppendFrameLog(std::string_view line) = 0;
+    virtual void AppendBeaconLog(std::string_view line) = 0;
+    // Appends the line followed by CR LF to the hex dump.
+    virtual void AppendHexDump(std::string_view line) = 0;
+    // Lets pending window events run. Returns false when the program is ending: the pass
+    // then stops at once, without its closing steps.
+    virtual bool PumpEvents() = 0;
+
+    // End of the pass.
+    virtual int ReadScrollPosition() = 0;
+    virtual void SetCounterText(std::string_view text) = 0;
+    virtual void SetScrollMaximum(int maximum) = 0;
+    // Selects parameter k's option button, which runs its click handling when that changes
+    // the selection.
+    virtual void SelectParameter(int k) = 0;
+    virtual void ShowBeacon(int n) = 0;
+    virtual void PlotParameter(int k) = 0;
+};
+
+}  // namespace keldar

@@ -1,0 +1,111 @@
+#include "decimal_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace keldar {
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+std::string NonFiniteText(double v) {
+    if (std::isnan(v)) {
+        return "NaN";
+    }
+    return v < 0 ? "-Infinity" : "Infinity";
+}
+
+// Adds one to the decimal number in `digits`, which may grow by a digit ("99" -> "100").
+void IncrementDigits(std::string& digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+}  // namespace
+
+std::string TwoDecimalsText(double v, char separator) {
+    if (!std::isfinite(v)) {
+        return NonFiniteText(v);
+    }
+    // The 15 significant digits d0.d1...d14 and the power of ten of d0.
+    char scientific[40];
+    auto end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(v),
+                             std::chars_format::scientific, kSignificantDigits - 1)
+                   .ptr;
+    std::string mantissa;
+    const char* p = scientific;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p != '.') {
+            mantissa.push_back(*p);
+        }
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+
+    // Digits down to the hundredths place: d_i stands for 10^(exponent - i).
+    int keep = exponent + 3;
+    std::string hundredths;  // the rounded magnitude times 100, as decimal digits
+    if (keep >= kSignificantDigits) {
+        hundredths = mantissa + std::string(static_cast<std::size_t>(keep - kSignificantDigits), '0');
+    } else if (keep >= 0) {
+        hundredths = mantissa.substr(0, static_cast<std::size_t>(keep));
+        if (mantissa[static_cast<std::size_t>(keep)] >= '5') {
+            IncrementDigits(hundredths);
+        }
+    }
+    auto first = hundredths.find_first_not_of('0');
+    bool zero = first == std::string::npos;
+    hundredths = zero ? "" : hundredths.substr(first);
+    if (hundredths.size() < 3) {
+        hundredths.insert(0, 3 - hundredths.size(), '0');
+    }
+    hundredths.insert(hundredths.end() - 2, separator);
+    if (v < 0 && !zero) {
+        hundredths.insert(hundredths.begin(), '-');
+    }
+    return hundredths;
+}
+
+std::string WholeNumberText(double v) {
+    if (!std::isfinite(v)) {
+        return NonFiniteText(v);
+    }
+    // nearbyint rounds halves to even in the default rounding mode; adding 0.0 turns -0 into 0.
+    double whole = std::nearbyint(v) + 0.0;
+    char text[400];
+    auto end = std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed, 0).ptr;
+    return std::string(text, end);
+}
+
+std::string PlainDecimalText(double v, char separator) {
+    if (!std::isfinite(v)) {
+        return NonFiniteText(v);
+    }
+    char text[40];
+    auto end = std::to_chars(text, text + sizeof text, v + 0.0, std::chars_format::general,
+                             kSignificantDigits)
+                   .ptr;
+    std::string result(text, end);
+    for (char& c : result) {
+        if (c == '.') {
+            c = separator;
+        }
+    }
+    return result;
+}
+
+std::string FullPrecisionText(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+}  // namespace keldar

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace keldar {
+
+// The text of parameter k's value box for the stored value v, by the parameter's display
+// rule. `separator` is the user's decimal separator. k must be 1..27.
+std::string FormatParameterValue(int k, double v, char separator = '.');
+
+}  // namespace keldar
