@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QChar>
+#include <QDir>
+#include <QString>
+
+namespace keldar {
+
+// The screenshot's bitmap path for the capture currentFile: imagePath followed directly by the
+// capture's name, cut to at most d + 1 characters where d is the 1-based position of the last
+// "." of the whole path, then every lower-case "kss" of the result turned into "bmp". The name
+// starts after the last separator; no separator is added after imagePath.
+//
+// The cut keeps the old program's file names: a capture without a dot gives a one-character
+// name, a dot in a directory cuts the name short, and an empty currentFile gives imagePath
+// itself.
+QString BitmapPath(const QString& currentFile, const QString& imagePath,
+                   QChar separator = QDir::separator());
+
+}  // namespace keldar
