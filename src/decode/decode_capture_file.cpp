@@ -74,6 +74,8 @@ DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
     return outcome;
 }
 
-void StartOpenCommand(DecodingState& state) { state.BeaconCount = 0; }
+void StartOpenCommand(DecodingState& state) {
+    state.BeaconCount = 0;
+}
 
 }  // namespace keldar

@@ -54,7 +54,8 @@ std::string TwoDecimalsText(double v, char separator) {
     int keep = exponent + 3;
     std::string hundredths;  // the rounded magnitude times 100, as decimal digits
     if (keep >= kSignificantDigits) {
-        hundredths = mantissa + std::string(static_cast<std::size_t>(keep - kSignificantDigits), '0');
+        hundredths =
+            mantissa + std::string(static_cast<std::size_t>(keep - kSignificantDigits), '0');
     } else if (keep >= 0) {
         hundredths = mantissa.substr(0, static_cast<std::size_t>(keep));
         if (mantissa[static_cast<std::size_t>(keep)] >= '5') {

@@ -40,8 +40,12 @@ constexpr std::array<ParameterInfo, 27> kCatalogue = {{
 
 }  // namespace
 
-std::span<const ParameterInfo> ParameterCatalogue() { return kCatalogue; }
+std::span<const ParameterInfo> ParameterCatalogue() {
+    return kCatalogue;
+}
 
-const ParameterInfo& Parameter(int k) { return kCatalogue[static_cast<std::size_t>(k - 1)]; }
+const ParameterInfo& Parameter(int k) {
+    return kCatalogue[static_cast<std::size_t>(k - 1)];
+}
 
 }  // namespace keldar

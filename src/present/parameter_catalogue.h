@@ -6,12 +6,18 @@
 namespace keldar {
 
 // How a stored value becomes the text of its value box.
-enum class DisplayRule { WholeNumber, TwoDecimals, SpacecraftModeName, PointingModeName, TrueFalse };
+enum class DisplayRule {
+    WholeNumber,
+    TwoDecimals,
+    SpacecraftModeName,
+    PointingModeName,
+    TrueFalse
+};
 
 struct ParameterInfo {
-    int index;               // 1..27, the value number of a beacon record
+    int index;  // 1..27, the value number of a beacon record
     std::string_view caption;
-    std::string_view unit;   // empty when the parameter has no unit label
+    std::string_view unit;  // empty when the parameter has no unit label
     DisplayRule rule;
 };
 

@@ -12,14 +12,20 @@ std::string FormatParameterValue(int k, double v, char separator) {
         case DisplayRule::TwoDecimals:
             return TwoDecimalsText(v, separator);
         case DisplayRule::SpacecraftModeName:
-            if (v == 0) return "UNKNOWN";
-            if (v == 1) return "PHOENIX";
-            if (v == 2) return "SAFE";
-            if (v == 4) return "SCIENCE";
+            if (v == 0)
+                return "UNKNOWN";
+            if (v == 1)
+                return "PHOENIX";
+            if (v == 2)
+                return "SAFE";
+            if (v == 4)
+                return "SCIENCE";
             return PlainDecimalText(v, separator);
         case DisplayRule::PointingModeName:
-            if (v == 0) return "COARSE";
-            if (v == 1) return "FINE";
+            if (v == 0)
+                return "COARSE";
+            if (v == 1)
+                return "FINE";
             return PlainDecimalText(v, separator);
         case DisplayRule::TrueFalse:
             return v != 0 ? "True" : "False";

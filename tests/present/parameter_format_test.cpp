@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "decimal_text.h"
+#include "parameter_catalogue.h"
+#include "parameter_format.h"
+
+namespace keldar {
+namespace {
+
+TEST(ParameterCatalogue, IndexesCaptionsAndUnits) {
+    auto catalogue = ParameterCatalogue();
+    ASSERT_EQ(catalogue.size(), 27u);
+    std::set<std::string_view> captions;
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        EXPECT_EQ(catalogue[i].index, static_cast<int>(i) + 1);
+        captions.insert(catalogue[i].caption);
+        // Exactly parameters 2 to 21 carry a unit label.
+        EXPECT_EQ(catalogue[i].unit.empty(), i == 0 || i >= 21) << catalogue[i].caption;
+    }
+    EXPECT_EQ(captions.size(), 27u);
+    EXPECT_EQ(Parameter(1).caption, "Cmds since boot");
+    EXPECT_EQ(Parameter(27).caption, "Enable SPS");
+    EXPECT_EQ(Parameter(19).unit, "DN");
+    EXPECT_EQ(Parameter(20).unit, "deg");
+    EXPECT_EQ(Parameter(7).unit, "mA");
+}
+
+struct FormatCase {
+    int k;
+    double v;
+    const char* expected;
+};
+
+TEST(FormatParameterValue, DisplayRules) {
+    const FormatCase cases[] = {
+        {1, 4711, "4711"},
+        {1, 0, "0"},
+        {19, 4294967295.0, "4294967295"},
+        {22, 1, "1"},
+        {2, 0, "0.00"},
+        {2, 1.5, "1.50"},
+        {2, 0.125, "0.13"},
+        {2, 0.004, "0.00"},
+        {2, -12.5, "-12.50"},
+        {2, 2.5, "2.50"},
+        {2, -3.456, "-3.46"},
+        {2, 2.675, "2.68"},
+        {2, 1.005, "1.01"},
+        {2, -0.004, "0.00"},
+        {2, -0.005, "-0.01"},
+        {2, 0.995, "1.00"},
+        {2, 99.995, "100.00"},
+        {13, -41.599999999999994, "-41.60"},
+        {6, 1e20, "100000000000000000000.00"},
+        {2, 0.0049999, "0.00"},
+        {23, 0, "UNKNOWN"},
+        {23, 1, "PHOENIX"},
+        {23, 2, "SAFE"},
+        {23, 3, "3"},
+        {23, 4, "SCIENCE"},
+        {23, 5, "5"},
+        {23, 7, "7"},
+        {24, 0, "COARSE"},
+        {24, 1, "FINE"},
+        {24, 2, "2"},
+        {25, 1, "True"},
+        {25, 0, "False"},
+        {26, 1, "True"},
+        {27, 0, "False"},
+        {27, -1, "True"},
+    };
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(FormatParameterValue(c.k, c.v), c.expected) << "k=" << c.k << " v=" << c.v;
+    }
+}
+
+TEST(FormatParameterValue, UsesTheGivenSeparator) {
+    EXPECT_EQ(FormatParameterValue(6, 4.125, ','), "4,13");
+    EXPECT_EQ(FormatParameterValue(23, 2.5, ','), "2,5");
+}
+
+TEST(DecimalText, WholeNumbersRoundHalfToEven) {
+    const std::pair<double, const char*> cases[] = {
+        {0.5, "0"}, {1.5, "2"}, {2.5, "2"}, {-0.5, "0"}, {-1.5, "-2"}, {-2.4, "-2"}, {7.5, "8"}};
+    for (auto [v, expected] : cases) {
+        EXPECT_EQ(WholeNumberText(v), expected) << v;
+    }
+}
+
+TEST(DecimalText, PlainAndFullPrecision) {
+    EXPECT_EQ(PlainDecimalText(3), "3");
+    EXPECT_EQ(PlainDecimalText(-41.599999999999994), "-41.6");
+    EXPECT_EQ(PlainDecimalText(0.1 + 0.2), "0.3");
+    EXPECT_EQ(PlainDecimalText(4.25, ','), "4,25");
+    EXPECT_EQ(PlainDecimalText(-0.0), "0");
+    EXPECT_EQ(FullPrecisionText(-41.599999999999994), "-41.599999999999994");
+    EXPECT_EQ(FullPrecisionText(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(TwoDecimalsText(std::nan("")), "NaN");
+}
+
+}  // namespace
+}  // namespace keldar

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "capture_builder.h"
+
+namespace keldar {
+
+enum class TimestampStyle {
+    Text,    // "2024-05-17 12:34:56.789 UTC" text records
+    Binary,  // gr-satellites' binary millisecond records
+    None,    // a plain KISS stream
+};
+
+// What a generated capture holds. Beacons come every `beaconSpacingSeconds` of a simulated
+// pass, each after its timestamp record; every `otherFrameEvery`-th beacon is followed by
+// another station's frame, and a damaged stretch is put in once every `damagedEvery`
+// beacons (0: never).
+struct SampleRecipe {
+    int beacons = 60;
+    TimestampStyle timestamps = TimestampStyle::Text;
+    std::int64_t startMilliseconds = 1715949296789;  // 2024-05-17 12:34:56.789 UTC
+    int beaconSpacingSeconds = 10;
+    int otherFrameEvery = 0;
+    int damagedEvery = 0;
+    std::uint32_t seed = 1;
+};
+
+// A capture with plausible housekeeping values that drift over the pass (temperatures,
+// battery, solar panels going in and out of eclipse, photometer counts).
+Bytes GenerateSampleCapture(const SampleRecipe& recipe);
+
+}  // namespace keldar
