@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "window_operations.h"
+
+namespace keldar {
+
+// Window operations for a decode pass without a window: keeps the logs that were asked for
+// and ignores everything that only moves controls.
+class CollectingWindow : public WindowOperations {
+public:
+    struct Logs {
+        bool frameLog = false;
+        bool beaconLog = false;
+        bool hexDump = false;
+    };
+
+    explicit CollectingWindow(Logs keep) : m_keep(keep) {}
+
+    // Each line followed by LF.
+    const std::string& FrameLog() const { return m_frameLog; }
+    const std::string& BeaconLog() const { return m_beaconLog; }
+    // Each hex line followed by CR LF, as the window's hex dump holds them.
+    const std::string& HexDump() const { return m_hexDump; }
+
+    void ClearValueBoxes() override {}
+    void SetBusyCursor(bool) override {}
+    void AppendFrameLog(std::string_view line) override;
+    void AppendBeaconLog(std::string_view line) override;
+    void AppendHexDump(std::string_view line) override;
+    bool PumpEvents() override { return true; }
+    int ReadScrollPosition() override { return 1; }
+    void SetCounterText(std::string_view) override {}
+    void SetScrollMaximum(int) override {}
+    void SelectParameter(int) override {}
+    void ShowBeacon(int) override {}
+    void PlotParameter(int) override {}
+
+private:
+    Logs m_keep;
+    std::string m_frameLog;
+    std::string m_beaconLog;
+    std::string m_hexDump;
+};
+
+}  // namespace keldar

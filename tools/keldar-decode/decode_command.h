@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace keldar {
+
+// keldar-decode: decodes the captures as one Open command of the window would and writes
+// the beacon table or one of the logs. `args` excludes the program name. Returns the exit
+// status: 0 when every capture was read, 1 when a capture or the output failed, 2 for a
+// usage error.
+int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace keldar
