@@ -1,22 +1,32 @@
 #include "capture_scanner.h"
 
+#include <algorithm>
 #include <limits>
-
-#include "record_steps.h"
 
 namespace keldar {
 
 CaptureScanner::CaptureScanner(DecodingState& state, WindowOperations& window)
-    : m_state(state), m_window(window) {}
+    : m_state(state), m_window(window), m_recordSteps(state, window) {}
+
+namespace {
+
+// Bytes with a framing meaning inside a record; every other byte is stored as it is.
+constexpr bool IsFramingByte(std::uint8_t b) {
+    return b == kFend || b == kFesc || b == kTfend || b == kTfesc;
+}
+
+}  // namespace
 
 bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t b : bytes) {
+    const std::uint8_t* next = bytes.data();
+    const std::uint8_t* const end = next + bytes.size();
+    while (next != end) {
         if (m_stopped) {
             return false;
         }
         switch (m_phase) {
             case Phase::BetweenRecords:
-                if (b == kFend) {
+                if (*next++ == kFend) {
                     m_state.FrameLength = 0;
                     m_phase = Phase::InsideRecord;
                 } else {
@@ -24,11 +34,24 @@ bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
                 }
                 break;
             case Phase::DamagedStretch:
-                if (b == kFend) {
+                next = std::find(next, end, kFend);
+                if (next != end) {
+                    ++next;
                     EndDamagedStretch();
                 }
                 break;
-            case Phase::InsideRecord:
+            case Phase::InsideRecord: {
+                // Most bytes of a record are ordinary and land in the buffer one after the
+                // other; this loop takes them without the checks the framing bytes need.
+                int length = m_state.FrameLength;
+                while (next != end && length < FrameBuffer::kPositions && !IsFramingByte(*next)) {
+                    m_state.Frame.StoreInRange(++length, *next++);
+                }
+                m_state.FrameLength = static_cast<std::int16_t>(length);
+                if (next == end) {
+                    break;
+                }
+                std::uint8_t b = *next++;
                 if (b == kFend) {
                     TakePosition();
                     m_state.Frame.Store(m_state.FrameLength, kFend);
@@ -37,6 +60,7 @@ bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
                     TakeRecordByte(b);
                 }
                 break;
+            }
         }
     }
     return !m_stopped;
@@ -80,7 +104,7 @@ void CaptureScanner::TakeRecordByte(std::uint8_t b) {
 
 bool CaptureScanner::EndRecord(bool endedWithFend) {
     m_phase = Phase::BetweenRecords;
-    ProcessRecord(m_state, m_window, endedWithFend);
+    m_recordSteps.Process(endedWithFend);
     m_stopped = !m_window.PumpEvents();
     return !m_stopped;
 }

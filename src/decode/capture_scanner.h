@@ -4,6 +4,7 @@
 #include <span>
 
 #include "decoding_state.h"
+#include "record_steps.h"
 #include "window_operations.h"
 
 namespace keldar {
@@ -39,6 +40,7 @@ private:
 
     DecodingState& m_state;
     WindowOperations& m_window;
+    RecordSteps m_recordSteps;
     Phase m_phase = Phase::BetweenRecords;
     bool m_stopped = false;
 };

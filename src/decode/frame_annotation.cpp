@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "byte_helpers.h"
 
 namespace keldar {
 
-std::string AddressText(const FrameBuffer& frame, int first) {
-    std::string text;
-    text.reserve(9);
+void AssignAddressText(std::string& text, const FrameBuffer& frame, int first) {
+    text.clear();
     for (int p = first; p < first + 6; ++p) {
         text.push_back(static_cast<char>(ShiftRight(frame(p), 1)));
     }
@@ -26,8 +26,30 @@ std::string AddressText(const FrameBuffer& frame, int first) {
         text.push_back('-');
         AppendDecimal(text, ssid);
     }
+}
+
+std::string AddressText(const FrameBuffer& frame, int first) {
+    std::string text;
+    AssignAddressText(text, frame, first);
     return text;
 }
+
+namespace {
+
+// "XX " for every byte value, so the hex line is built by copying three characters a byte.
+struct HexTriples {
+    char text[256][4];
+    constexpr HexTriples() : text{} {
+        for (int b = 0; b < 256; ++b) {
+            text[b][0] = "0123456789ABCDEF"[b >> 4];
+            text[b][1] = "0123456789ABCDEF"[b & 15];
+            text[b][2] = ' ';
+        }
+    }
+};
+constexpr HexTriples kHexTriples;
+
+}  // namespace
 
 void AppendHexLine(std::string& out, const FrameBuffer& frame, int length) {
     int stored = std::min(length, FrameBuffer::kPositions);
@@ -37,10 +59,8 @@ void AppendHexLine(std::string& out, const FrameBuffer& frame, int length) {
     auto start = out.size();
     out.resize(start + 3 * static_cast<std::size_t>(stored));
     char* cursor = out.data() + start;
-    for (int i = 1; i <= stored; ++i) {
-        WriteHexByte(frame(i), cursor);
-        cursor[2] = ' ';
-        cursor += 3;
+    for (int i = 1; i <= stored; ++i, cursor += 3) {
+        std::memcpy(cursor, kHexTriples.text[frame(i)], 3);
     }
 }
 
@@ -50,23 +70,30 @@ std::string HexLine(const FrameBuffer& frame, int length) {
     return line;
 }
 
-std::string FrameLogLine(const std::string& destination, const std::string& source, int length) {
+void AppendFrameLogLine(std::string& out, std::string_view destination, std::string_view source,
+                        int length) {
+    out += destination;
+    out += "---";
+    out += source;
+    out += "|  ";
+    AppendDecimal(out, length);
+}
+
+std::string FrameLogLine(std::string_view destination, std::string_view source, int length) {
     std::string line;
-    line.reserve(destination.size() + source.size() + 10);
-    line += destination;
-    line += "---";
-    line += source;
-    line += "|  ";
-    AppendDecimal(line, length);
+    AppendFrameLogLine(line, destination, source, length);
     return line;
 }
 
-std::string BeaconLogLine(const std::string& source, int length) {
+void AppendBeaconLogLine(std::string& out, std::string_view source, int length) {
+    out += source;
+    out += " | ";
+    AppendDecimal(out, length);
+}
+
+std::string BeaconLogLine(std::string_view source, int length) {
     std::string line;
-    line.reserve(source.size() + 8);
-    line += source;
-    line += " | ";
-    AppendDecimal(line, length);
+    AppendBeaconLogLine(line, source, length);
     return line;
 }
 

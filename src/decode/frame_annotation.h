@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "frame_buffer.h"
 
@@ -16,15 +17,19 @@ inline constexpr int kTimestampPositions = 28;
 // The address at positions first..first+5 with its SSID byte at first+6: characters shifted
 // back by one bit, blanks trimmed at both ends, "-SSID" appended for SSIDs 1 to 15.
 std::string AddressText(const FrameBuffer& frame, int first);
+void AssignAddressText(std::string& text, const FrameBuffer& frame, int first);
 
 // "XX " for each of positions 1..length (positions past 512 have no entry).
 std::string HexLine(const FrameBuffer& frame, int length);
 void AppendHexLine(std::string& out, const FrameBuffer& frame, int length);
 
 // "<destination>---<source>|  <length>"
-std::string FrameLogLine(const std::string& destination, const std::string& source, int length);
+std::string FrameLogLine(std::string_view destination, std::string_view source, int length);
+void AppendFrameLogLine(std::string& out, std::string_view destination, std::string_view source,
+                        int length);
 // "<source> | <length>"
-std::string BeaconLogLine(const std::string& source, int length);
+std::string BeaconLogLine(std::string_view source, int length);
+void AppendBeaconLogLine(std::string& out, std::string_view source, int length);
 
 // The timestamp text a timestamp record (command byte 9 at position 1) sets: positions 1 to 28
 // as characters, the command byte giving the leading TAB. A gr-satellites record (exactly

@@ -21,6 +21,11 @@ public:
         }
     }
 
+    // For callers that have checked the position already.
+    void StoreInRange(int position, std::uint8_t b) {
+        m_bytes[static_cast<std::size_t>(position)] = b;
+    }
+
     static constexpr bool InRange(int position) { return position >= 1 && position <= kPositions; }
 
 private:

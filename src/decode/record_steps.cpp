@@ -7,30 +7,41 @@
 
 namespace keldar {
 
-void ProcessRecord(DecodingState& state, WindowOperations& window, bool endedWithFend) {
-    const FrameBuffer& frame = state.Frame;
-    std::string destination = AddressText(frame, kDestinationFirst);
-    std::string source = AddressText(frame, kSourceFirst);
+RecordSteps::RecordSteps(DecodingState& state, WindowOperations& window)
+    : m_state(state), m_window(window) {
+    m_line.reserve(3 * FrameBuffer::kPositions);
+}
+
+void RecordSteps::Process(bool endedWithFend) {
+    const FrameBuffer& frame = m_state.Frame;
+    AssignAddressText(m_destination, frame, kDestinationFirst);
+    AssignAddressText(m_source, frame, kSourceFirst);
 
     if (frame(1) == kTimestampCommand) {
-        state.CurrentTimestamp = TimestampText(frame, state.FrameLength, endedWithFend);
+        m_state.CurrentTimestamp = TimestampText(frame, m_state.FrameLength, endedWithFend);
     }
-    window.AppendFrameLog(FrameLogLine(destination, source, state.FrameLength));
+    m_line.clear();
+    AppendFrameLogLine(m_line, m_destination, m_source, m_state.FrameLength);
+    m_window.AppendFrameLog(m_line);
 
-    if (!IsBeacon(state, endedWithFend)) {
+    if (!IsBeacon(m_state, endedWithFend)) {
         return;
     }
     // The count stops at the largest number it can hold. A beacon past it is still logged,
     // but has no table entry of its own and overwrites none.
-    bool stored = state.BeaconCount < std::numeric_limits<std::int16_t>::max();
+    bool stored = m_state.BeaconCount < std::numeric_limits<std::int16_t>::max();
     if (stored) {
-        ++state.BeaconCount;
+        ++m_state.BeaconCount;
     }
-    window.AppendBeaconLog(BeaconLogLine(source, state.FrameLength));
-    window.AppendHexDump(HexLine(frame, state.FrameLength));
+    m_line.clear();
+    AppendBeaconLogLine(m_line, m_source, m_state.FrameLength);
+    m_window.AppendBeaconLog(m_line);
+    m_line.clear();
+    AppendHexLine(m_line, frame, m_state.FrameLength);
+    m_window.AppendHexDump(m_line);
     if (stored) {
-        BeaconRecord& record = state.Table.Entry(state.BeaconCount);
-        record.Timestamp = state.CurrentTimestamp;
+        BeaconRecord& record = m_state.Table.Entry(m_state.BeaconCount);
+        record.Timestamp = m_state.CurrentTimestamp;
         DecodeBeaconValues(frame, record);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "decoding_state.h"
 #include "window_operations.h"
 
@@ -7,6 +9,19 @@ namespace keldar {
 
 // The steps every assembled record goes through, in order: address texts, the timestamp step,
 // the frame log line, and the beacon rule with the beacon's log lines and its table entry.
-void ProcessRecord(DecodingState& state, WindowOperations& window, bool endedWithFend);
+// Keeps its text buffers from record to record, so a pass allocates next to nothing.
+class RecordSteps {
+public:
+    RecordSteps(DecodingState& state, WindowOperations& window);
+
+    void Process(bool endedWithFend);
+
+private:
+    DecodingState& m_state;
+    WindowOperations& m_window;
+    std::string m_destination;
+    std::string m_source;
+    std::string m_line;
+};
 
 }  // namespace keldar

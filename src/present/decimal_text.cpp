@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace keldar {
@@ -29,11 +30,50 @@ void IncrementDigits(std::string& digits) {
     digits.insert(digits.begin(), '1');
 }
 
+// Hundredths written with the separator before the last two digits: 5 -> "0.05".
+std::string HundredthsText(std::uint64_t hundredths, bool negative, char separator) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, hundredths).ptr;
+    std::size_t count = static_cast<std::size_t>(end - digits);
+    std::string text;
+    if (negative && hundredths != 0) {
+        text.push_back('-');
+    }
+    if (count < 3) {
+        text.append(3 - count, '0');
+        text.append(digits, end);
+    } else {
+        text.append(digits, end);
+    }
+    text.insert(text.end() - 2, separator);
+    return text;
+}
+
+// For values of everyday size, rounding the value itself gives the same hundredths as
+// rounding its 15-digit decimal form, unless the value lies right at a half: the 15-digit
+// form is within 5e-9 of a value below 1e6, and the halves are kept 1e-8 away.
+bool QuickHundredths(double magnitude, std::uint64_t& hundredths) {
+    if (magnitude >= 1e6) {
+        return false;
+    }
+    double scaled = magnitude * 100;
+    double whole = std::floor(scaled);
+    double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) {
+        return false;
+    }
+    hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
 }  // namespace
 
 std::string TwoDecimalsText(double v, char separator) {
     if (!std::isfinite(v)) {
         return NonFiniteText(v);
+    }
+    if (std::uint64_t hundredths = 0; QuickHundredths(std::fabs(v), hundredths)) {
+        return HundredthsText(hundredths, v < 0, separator);
     }
     // The 15 significant digits d0.d1...d14 and the power of ten of d0.
     char scientific[40];

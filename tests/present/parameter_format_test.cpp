@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "decimal_text.h"
@@ -99,6 +102,82 @@ TEST(DecimalText, PlainAndFullPrecision) {
     EXPECT_EQ(FullPrecisionText(-41.599999999999994), "-41.599999999999994");
     EXPECT_EQ(FullPrecisionText(0.1 + 0.2), "0.30000000000000004");
     EXPECT_EQ(TwoDecimalsText(std::nan("")), "NaN");
+}
+
+}  // namespace
+}  // namespace keldar
+
+namespace keldar {
+namespace {
+
+// An independent reading of the rule: print 15 significant digits, then round the decimal
+// digits half away from zero at the hundredths.
+std::string ReferenceTwoDecimals(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(v));
+    std::string digits;
+    const char* p = text;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.')
+            digits.push_back(*p);
+    }
+    int exponent = std::atoi(p + 1);
+    // Place the decimal point: pad so that the digits cover 10^exponent .. 10^-3 at least.
+    int integerDigits = exponent + 1;
+    if (integerDigits < 1) {
+        digits.insert(0, static_cast<std::size_t>(1 - integerDigits), '0');
+        integerDigits = 1;
+    }
+    digits.append(
+        static_cast<std::size_t>(std::max(0, integerDigits + 3 - static_cast<int>(digits.size()))),
+        '0');
+    std::string kept = digits.substr(0, static_cast<std::size_t>(integerDigits + 2));
+    if (digits[static_cast<std::size_t>(integerDigits + 2)] >= '5') {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
+            kept[static_cast<std::size_t>(i--)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[static_cast<std::size_t>(i)];
+    }
+    kept.erase(0, std::min(kept.find_first_not_of('0'), kept.size() - 3));
+    bool zero = kept.find_first_not_of('0') == std::string::npos;
+    kept.insert(kept.end() - 2, '.');
+    if (v < 0 && !zero) {
+        kept.insert(kept.begin(), '-');
+    }
+    return kept;
+}
+
+// Every value the decoder can produce for a two-decimal parameter: all 16-bit raw values
+// through each scaling.
+TEST(DecimalText, TwoDecimalsMatchesTheDecimalRuleForEveryDecodableValue) {
+    double (*const scalings[])(double) = {
+        [](double r) { return r / 256; },
+        [](double r) { return (r - 32768) / 256; },
+        [](double r) { return r / 6415; },
+        [](double r) { return r * 163.8 / 327.68; },
+        [](double r) { return r * 32.76 / 32768; },
+        [](double r) { return r * 0.1744 - 216; },
+        [](double r) { return r * 3.5568 - 61.6; },
+        [](double r) { return (r - 32768) * 0.18766 - 250.2; },
+        [](double r) { return (r - 32768) / 10000 * 3; },
+    };
+    int mismatches = 0;
+    for (auto scale : scalings) {
+        for (int r = 0; r < 65536; ++r) {
+            double v = scale(r);
+            if (TwoDecimalsText(v) != ReferenceTwoDecimals(v) && ++mismatches <= 5) {
+                ADD_FAILURE() << "r=" << r << " v=" << FullPrecisionText(v) << " got "
+                              << TwoDecimalsText(v) << " want " << ReferenceTwoDecimals(v);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    for (double v : {0.125, 2.675, 1.005, -3.456, 1e20, 123456789.125, 0.005, 1e-300}) {
+        EXPECT_EQ(TwoDecimalsText(v), ReferenceTwoDecimals(v)) << v;
+    }
 }
 
 }  // namespace

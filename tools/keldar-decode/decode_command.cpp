@@ -164,6 +164,15 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
                              .hexDump = selector == Selector::HexLog});
     // The table is large; it lives on the heap like the window's.
     auto state = std::make_unique<DecodingState>();
+    if (selector == Selector::HexLog) {
+        std::uintmax_t total = 0;
+        for (const std::string& capture : options.captures) {
+            std::error_code error;
+            auto size = std::filesystem::file_size(capture, error);
+            total += error ? 0 : size;
+        }
+        window.ReserveFor(total);
+    }
     int status = 0;
     StartOpenCommand(*state);
     for (const std::string& capture : options.captures) {

@@ -74,9 +74,9 @@ Bytes GenerateSampleCapture(const SampleRecipe& recipe) {
             Append(capture, KissRecord(OtherFrameContent("CQ", "DL0ABC", 40 + n % 60, 0x41)));
         }
         if (recipe.damagedEvery > 0 && n % recipe.damagedEvery == recipe.damagedEvery / 2) {
-            // Noise between records: skipped up to and including the next FEND, which is
-            // therefore lost as an opening FEND and costs the record after it.
-            const Bytes noise = {0x55, 0xAA, 0x13, 0x37, 0xC0};
+            // Noise between records: the skip runs through the next record's opening FEND,
+            // so that record's content is skipped as damaged too and never logged.
+            const Bytes noise = {0x55, 0xAA, 0x13, 0x37};
             Append(capture, noise);
             Append(capture, KissRecord(OtherFrameContent("LOST", "NOISE", 10, 0)));
         }

@@ -1,0 +1,479 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFile>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "chart.h"
+#include "config_file.h"
+#include "decode_capture_file.h"
+#include "file_dialog.h"
+#include "file_queue.h"
+#include "message_box.h"
+#include "option_group.h"
+#include "picture_box.h"
+#include "scroll_bar.h"
+#include "services.h"
+#include "storage_controls.h"
+#include "twips.h"
+
+namespace keldar {
+
+using toolkit::Pixels;
+using toolkit::TwipsRect;
+
+namespace {
+
+constexpr QRgb kFormBackground = qRgb(240, 240, 240);
+constexpr QRgb kStatusText = qRgb(128, 128, 128);
+
+const char kOpenFilter[] = "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+// The longest selection text the Open dialog may return (characters).
+constexpr int kMaxSelectionLength = 32767;
+
+// Where a parameter's cell lies: one of three columns, one of nine rows.
+struct CellPlace {
+    int column;  // 0..2
+    int row;     // 0..8
+};
+
+CellPlace PlaceOfParameter(int k) {
+    if (k >= 22) {
+        // Rows 1 and 2 hold 22/23, 24/25 and 26/27 across the three columns.
+        return {(k - 22) / 2, (k - 22) % 2};
+    }
+    return {(k - 1) / 7, 2 + (k - 1) % 7};
+}
+
+constexpr int kCellTop0 = 240;  // twips; rows lie 240 twips apart
+constexpr int kRowPitch = 240;
+constexpr std::array<int, 3> kOptionLeft = {120, 3840, 7560};
+constexpr std::array<int, 3> kValueLeft = {2280, 6000, 9720};
+constexpr std::array<int, 3> kUnitLeft = {3120, 6840, 10560};
+
+QFont DesignFont(const QString& family, double points, bool bold = false) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QString Latin1(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void SetBackground(QWidget* widget, QPalette::ColorRole role, QColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+// The chart control as the chart loading writes to it, over the chart widget.
+class ChartBridge : public ChartControl {
+public:
+    explicit ChartBridge(toolkit::Chart& chart) : m_chart(chart) {}
+
+    void SetChartType(ChartType type) override {
+        m_chart.SetChartKind(type == ChartType::Bar2d ? toolkit::ChartKind::Bar
+                                                      : toolkit::ChartKind::Line);
+    }
+    void SetPenWidth(float width) override { m_chart.SetPenWidth(width); }
+    void SetRowCount(int rows) override { m_chart.SetRowCount(rows); }
+    void SetCurrentRow(int row) override { m_chart.SetCurrentRow(row); }
+    void SetCellValue(double value) override { m_chart.SetCellValue(value); }
+    void SetRowLabel(std::string_view label) override { m_chart.SetRowLabel(Latin1(label)); }
+
+private:
+    toolkit::Chart& m_chart;
+};
+
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
+    : QMainWindow(parent),
+      m_browser(m_state, *this, toolkit::DecimalSeparator()),
+      m_fileDialog(services.fileDialog),
+      m_messageBox(services.messageBox),
+      m_programDirectory(services.programDirectory.isEmpty() ? toolkit::ProgramDirectory()
+                                                             : services.programDirectory) {
+    if (m_fileDialog == nullptr) {
+        m_ownFileDialog = std::make_unique<toolkit::QtFileDialogAdapter>();
+        m_fileDialog = m_ownFileDialog.get();
+    }
+    if (m_messageBox == nullptr) {
+        m_ownMessageBox = std::make_unique<toolkit::QtMessageBoxAdapter>();
+        m_messageBox = m_ownMessageBox.get();
+    }
+
+    // "MS Sans Serif" is a Windows bitmap font; Arial, or its metric twin, is the closest.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                                QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"),
+                               {QStringLiteral("Liberation Sans Narrow")});
+
+    setWindowTitle(QStringLiteral("Keldar Telemetry Decoder (Tolvek)"));
+    // A fixed border: a minimise button and a close box, no maximise button, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25));
+    SetBackground(this, QPalette::Window, QColor(kFormBackground));
+
+    BuildControls();
+    BuildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Load();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildControls() {
+    m_inner = new QWidget(this);
+    m_inner->setFixedSize(Pixels(kInnerWidth), Pixels(kInnerHeight));
+    m_inner->setAutoFillBackground(true);
+    setCentralWidget(m_inner);
+
+    // The rule under the menu bar runs on past the right edge and is cut off there.
+    m_line1 = new QFrame(m_inner);
+    m_line1->setFrameShape(QFrame::HLine);
+    m_line1->setFrameShadow(QFrame::Plain);
+    m_line1->setLineWidth(1);
+    m_line1->setGeometry(TwipsRect(0, 120, 13560, 15));
+
+    // The parameter grid: selector, value box and unit label of each parameter.
+    m_option1 = new toolkit::OptionButtonGroup(m_inner, kParameterControls);
+    for (int k = 0; k < kParameterControls; ++k) {
+        auto* option = m_option1->Button(k);
+        option->setText(QStringLiteral("Option1"));
+        auto* value = new QLineEdit(m_inner);
+        value->setReadOnly(true);
+        SetBackground(value, QPalette::Base, toolkit::ColourFromBgr(kValueBoxColour));
+        auto* unit = new QLabel(m_inner);
+        m_text1[static_cast<std::size_t>(k)] = value;
+        m_label2[static_cast<std::size_t>(k)] = unit;
+        if (k == 0) {
+            // The templates of the three control arrays, outside the visible area.
+            option->setGeometry(TwipsRect(14400, 3360, 1575, 195));
+            value->setGeometry(TwipsRect(16080, 3360, 735, 285));
+            unit->setGeometry(TwipsRect(16920, 3360, 495, 255));
+            continue;
+        }
+        const CellPlace place = PlaceOfParameter(k);
+        const int top = kCellTop0 + place.row * kRowPitch;
+        const auto column = static_cast<std::size_t>(place.column);
+        option->setGeometry(TwipsRect(kOptionLeft[column], top, 2055, 315));
+        value->setGeometry(TwipsRect(kValueLeft[column], top, 735, 285));
+        unit->setGeometry(TwipsRect(kUnitLeft[column], top, 495, 255));
+    }
+    Text1(23)->setFont(DesignFont(QStringLiteral("Arial Narrow"), 8.25));
+
+    // The chart area.
+    m_frame1 = new QGroupBox(m_inner);
+    m_frame1->setGeometry(TwipsRect(120, 2760, 11055, 4335));
+    m_frame1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    m_chart1 = new toolkit::Chart(m_frame1);
+    m_chart1->setGeometry(TwipsRect(120, 240, 10815, 3975));
+    m_chart1->setFont(font());
+    m_chart1->setToolTip(QStringLiteral("graphical value"));
+    m_chartBridge = std::make_unique<ChartBridge>(*m_chart1);
+    m_check1 = new QCheckBox(QStringLiteral("B"), m_frame1);
+    m_check1->setGeometry(TwipsRect(10560, 4080, 375, 195));
+    m_check1->setFont(font());
+    m_check1->setChecked(true);
+    // The box is 25 pixels wide: the caption fits only close beside the indicator.
+    m_check1->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+
+    m_label1 = new QLabel(m_inner);
+    m_label1->setGeometry(TwipsRect(6720, 2520, 4455, 255));
+    m_label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label1->setTextFormat(Qt::PlainText);
+    m_label1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+
+    // The bottom bar.
+    m_command1 = new QPushButton(QStringLiteral("S"), m_inner);
+    m_command1->setGeometry(TwipsRect(120, 7200, 495, 255));
+    m_text4 = new QLineEdit(m_inner);
+    m_text4->setGeometry(TwipsRect(720, 7200, 8055, 285));
+    m_text4->setReadOnly(true);
+    m_text4->setFrame(false);
+    SetBackground(m_text4, QPalette::Base, QColor(kFormBackground));
+    SetBackground(m_text4, QPalette::Text, QColor(kStatusText));
+    m_text2 = new QLineEdit(m_inner);
+    m_text2->setGeometry(TwipsRect(8880, 7200, 855, 285));
+    m_text2->setReadOnly(true);
+    m_text2->setFrame(false);
+    m_text2->setAlignment(Qt::AlignRight);
+    SetBackground(m_text2, QPalette::Base, QColor(kFormBackground));
+    SetBackground(m_text2, QPalette::Text,
+                  QApplication::palette("QMenu").color(QPalette::WindowText));
+    m_hscroll1 = new toolkit::ScrollBar(m_inner);
+    m_hscroll1->setGeometry(TwipsRect(9840, 7200, 1335, 375));
+
+    // Storage outside the visible area, never shown.
+    m_list3 = new toolkit::StorageListBox(m_inner);
+    m_list3->setGeometry(TwipsRect(12000, 9840, 4695, 1425));
+    m_list1 = new toolkit::StorageListBox(m_inner);
+    m_list1->setGeometry(TwipsRect(12000, 4680, 2775, 3960));
+    m_list2 = new toolkit::StorageListBox(m_inner);
+    m_list2->setGeometry(TwipsRect(14400, 720, 2655, 2010));
+    m_text5 = new toolkit::StorageTextBox(m_inner);
+    m_text5->setGeometry(TwipsRect(240, 10200, 10215, 1575));
+    m_picture2 = new toolkit::PictureBox(m_inner);
+    m_picture2->setGeometry(TwipsRect(16080, 3840, 1215, 615));
+
+    connect(m_option1, &toolkit::OptionButtonGroup::Click, this,
+            [this](int k) { m_browser.Option1Click(k); });
+    connect(m_hscroll1, &toolkit::ScrollBar::Change, this,
+            [this] { m_browser.HScroll1Change(m_hscroll1->Value()); });
+    connect(m_check1, &QCheckBox::clicked, this, [this] { m_browser.Check1Click(); });
+    connect(m_command1, &QPushButton::clicked, this, &MainWindow::OnCommand1Click);
+}
+
+void MainWindow::BuildMenus() {
+    m_mnuFile = menuBar()->addMenu(QStringLiteral("File"));
+    m_menuFileOpen = m_mnuFile->addAction(QStringLiteral("Open"));
+    m_menuFileExit = m_mnuFile->addAction(QStringLiteral("Exit"));
+    // Created disabled and never enabled: its commands are not offered.
+    m_mnuSettings = menuBar()->addMenu(QStringLiteral("TLM File"));
+    m_writeCsvFile = m_mnuSettings->addAction(QStringLiteral("Write CSV File"));
+    m_writeTlmFile = m_mnuSettings->addAction(QStringLiteral("Write TLM File"));
+    m_mnuSettings->menuAction()->setEnabled(false);
+    // A title without items that acts when chosen.
+    m_mnuInfo = menuBar()->addAction(QStringLiteral("Info"));
+
+    connect(m_menuFileOpen, &QAction::triggered, this, &MainWindow::OnMenuFileOpen);
+    connect(m_menuFileExit, &QAction::triggered, this, &MainWindow::OnMenuFileExit);
+    connect(m_mnuInfo, &QAction::triggered, this, &MainWindow::OnMenuInfo);
+}
+
+void MainWindow::Load() {
+    InitParameterLabels(*this);
+    m_imagePath = m_programDirectory + QDir::separator();
+    m_configPath = m_programDirectory + QDir::separator() + QStringLiteral("conf.ini");
+
+    ConfigSettings settings;
+    settings.imagePath = QFile::encodeName(m_imagePath).toStdString();
+    settings.showScreenshotButton = true;
+    settings = ReadConfigFile(QFile::encodeName(m_configPath).toStdString(), settings,
+                              kPlatformPathLetters);
+    m_imagePath = QFile::decodeName(QByteArray::fromStdString(settings.imagePath));
+    m_command1->setVisible(settings.showScreenshotButton);
+
+    // The screenshot canvas: never visible; its image is in pixels and persists.
+    m_picture2->setVisible(false);
+}
+
+void MainWindow::FitPicture2() {
+    m_picture2->setGeometry(0, 0, m_inner->width(), m_inner->height());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitPicture2();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FitPicture2();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        FitPicture2();
+    }
+}
+
+toolkit::OptionButton* MainWindow::Option1(int k) const {
+    return m_option1->Button(k);
+}
+
+QLineEdit* MainWindow::Text1(int k) const {
+    return k >= 0 && k < kParameterControls ? m_text1[static_cast<std::size_t>(k)] : nullptr;
+}
+
+QLabel* MainWindow::Label2(int k) const {
+    return k >= 0 && k < kParameterControls ? m_label2[static_cast<std::size_t>(k)] : nullptr;
+}
+
+// The Open command.
+
+void MainWindow::OnMenuFileOpen() {
+    // One decode loop at a time: a second one would share the file queue and the beacon count
+    // with the running one. The menu item is disabled meanwhile; this also covers any other
+    // way of reaching the command.
+    if (m_decoding) {
+        return;
+    }
+    StartOpenCommand(m_state);
+
+    toolkit::OpenDialogRequest request;
+    request.filter = QString::fromLatin1(kOpenFilter);
+    request.multipleSelection = true;
+    request.maxSelectionLength = kMaxSelectionLength;
+    const toolkit::OpenDialogResult result = m_fileDialog->ShowOpen(this, request);
+    switch (result.outcome) {
+        case toolkit::OpenDialogResult::Outcome::Chosen:
+            m_list2->Clear();
+            for (const QString& entry : FileQueueFromSelection(result.selection)) {
+                m_list2->AddItem(entry);
+            }
+            break;
+        case toolkit::OpenDialogResult::Outcome::Cancelled:
+            // The queue of the last selection is decoded again.
+            break;
+        case toolkit::OpenDialogResult::Outcome::SelectionTooLarge:
+            m_messageBox->Show(this, QStringLiteral("Es wurden zu viele Dateien ausgewählt!"));
+            return;
+        case toolkit::OpenDialogResult::Outcome::Failed:
+            return;
+    }
+    DecodeQueue();
+}
+
+void MainWindow::DecodeQueue() {
+    const int count = m_list2->ListCount();
+    // The queue is counted with a 16-bit counter; a queue it cannot count ends the command.
+    if (count - 1 > INT16_MAX) {
+        return;
+    }
+    m_decoding = true;
+    m_menuFileOpen->setEnabled(false);
+    for (int i = 0; i < count; ++i) {
+        m_currentFile = m_list2->List(i);
+        m_text4->setText(m_currentFile);
+        if (!m_currentFile.isEmpty()) {
+            DecodeCaptureFile(QFile::encodeName(m_currentFile).toStdString(), m_state, *this);
+        }
+        if (toolkit::Ending()) {
+            return;  // File > Exit: nothing more runs
+        }
+    }
+    m_menuFileOpen->setEnabled(true);
+    m_decoding = false;
+}
+
+void MainWindow::OnMenuFileExit() {
+    toolkit::End();
+}
+
+void MainWindow::OnMenuInfo() {}
+
+void MainWindow::OnCommand1Click() {}
+
+// The decode pass's window operations.
+
+void MainWindow::ClearValueBoxes() {
+    for (int k = 1; k <= kParameterCount; ++k) {
+        Text1(k)->clear();
+    }
+}
+
+void MainWindow::SetBusyCursor(bool on) {
+    toolkit::SetBusyPointer(this, on);
+}
+
+void MainWindow::AppendFrameLog(std::string_view line) {
+    m_list3->AddItem(Latin1(line));
+}
+
+void MainWindow::AppendBeaconLog(std::string_view line) {
+    m_list1->AddItem(Latin1(line));
+}
+
+void MainWindow::AppendHexDump(std::string_view line) {
+    m_text5->Append(line);
+    m_text5->Append("\r\n");
+}
+
+bool MainWindow::PumpEvents() {
+    return toolkit::PumpEvents();
+}
+
+int MainWindow::ReadScrollPosition() {
+    return m_hscroll1->Value();
+}
+
+void MainWindow::SetCounterText(std::string_view text) {
+    m_text2->setText(Latin1(text));
+}
+
+void MainWindow::SetScrollMaximum(int maximum) {
+    m_hscroll1->SetMax(maximum);
+}
+
+void MainWindow::SelectParameter(int k) {
+    m_option1->SetValue(k, true);
+}
+
+void MainWindow::ShowBeacon(int n) {
+    m_browser.ShowBeacon(n);
+}
+
+void MainWindow::PlotParameter(int k) {
+    m_browser.PlotParameter(k);
+}
+
+// What the browser and the chart loading write.
+
+void MainWindow::SetOptionCaption(int k, std::string_view caption) {
+    if (auto* option = Option1(k)) {
+        option->setText(Latin1(caption));
+    }
+}
+
+std::string MainWindow::OptionCaption(int k) const {
+    const auto* option = Option1(k);
+    return option != nullptr ? option->text().toLatin1().toStdString() : std::string();
+}
+
+void MainWindow::SetOptionValue(int k, bool selected) {
+    m_option1->SetValue(k, selected);
+}
+
+void MainWindow::SetUnitCaption(int k, std::string_view unit) {
+    if (auto* label = Label2(k)) {
+        label->setText(Latin1(unit));
+    }
+}
+
+void MainWindow::SetValueText(int k, std::string_view text) {
+    if (auto* box = Text1(k)) {
+        box->setText(Latin1(text));
+    }
+}
+
+void MainWindow::SetValueBackColour(int k, std::uint32_t bgr) {
+    if (auto* box = Text1(k)) {
+        SetBackground(box, QPalette::Base, toolkit::ColourFromBgr(bgr));
+    }
+}
+
+void MainWindow::SetTimestampCaption(std::string_view text) {
+    m_label1->setText(Latin1(text));
+}
+
+void MainWindow::SetFrameCaption(std::string_view caption) {
+    m_frame1->setTitle(Latin1(caption));
+}
+
+bool MainWindow::BarsTicked() const {
+    return m_check1->isChecked();
+}
+
+ChartControl& MainWindow::Chart() {
+    return *m_chartBridge;
+}
+
+}  // namespace keldar

@@ -1,0 +1,107 @@
+#include "beacon_browser.h"
+
+#include <charconv>
+
+#include "decimal_text.h"
+#include "parameter_catalogue.h"
+#include "parameter_format.h"
+
+namespace keldar {
+
+namespace {
+
+constexpr float kBarPenWidth = 1.0f;
+constexpr float kLinePenWidth = 100.0f;
+
+// Characters 13 to 17 of a timestamp text such as "\t2024-05-17 12:34:56.789 UTC": the
+// hour and minute.
+constexpr std::size_t kLabelStart = 12;
+constexpr std::size_t kLabelLength = 5;
+
+}  // namespace
+
+void InitParameterLabels(BrowserControls& controls) {
+    for (const ParameterInfo& row : ParameterCatalogue()) {
+        controls.SetOptionCaption(row.index, row.caption);
+    }
+    for (const ParameterInfo& row : ParameterCatalogue()) {
+        if (!row.unit.empty()) {
+            controls.SetUnitCaption(row.index, row.unit);
+        }
+    }
+}
+
+std::string ChartRowLabel(const std::string& timestamp, int n) {
+    if (timestamp.empty()) {
+        return std::to_string(n);
+    }
+    if (timestamp.size() <= kLabelStart) {
+        return std::string();
+    }
+    return timestamp.substr(kLabelStart, kLabelLength);
+}
+
+double ChartValue(double v) {
+    const std::string text = PlainDecimalText(v, '.');
+    double value = v;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+BeaconBrowser::BeaconBrowser(const DecodingState& state, BrowserControls& controls,
+                             char decimalSeparator)
+    : m_state(state), m_controls(controls), m_separator(decimalSeparator) {}
+
+void BeaconBrowser::ShowBeacon(int n) {
+    const BeaconRecord& record = m_state.Table.At(n);
+    for (int k = 1; k <= kParameterCount; ++k) {
+        m_controls.SetValueText(k, FormatParameterValue(k, record.Value(k), m_separator));
+    }
+    m_controls.SetTimestampCaption(record.Timestamp);
+}
+
+void BeaconBrowser::HScroll1Change(int position) {
+    std::string counter = "#";
+    counter += std::to_string(position);
+    counter += " / ";
+    counter += std::to_string(m_state.BeaconCount);
+    m_controls.SetCounterText(counter);
+    if (position > 0) {
+        ShowBeacon(position);
+    }
+}
+
+void BeaconBrowser::Option1Click(int k) {
+    m_selectedParameter = static_cast<std::int16_t>(k);
+    m_controls.SetFrameCaption(m_controls.OptionCaption(k));
+    for (int j = 0; j < kParameterControls; ++j) {
+        if (j != k) {
+            m_controls.SetValueBackColour(j, kValueBoxColour);
+            m_controls.SetOptionValue(j, false);
+        }
+    }
+    m_controls.SetValueBackColour(k, kHighlightColour);
+    PlotParameter(k);
+}
+
+void BeaconBrowser::Check1Click() {
+    PlotParameter(m_selectedParameter);
+}
+
+void BeaconBrowser::PlotParameter(int k) {
+    const bool bars = m_controls.BarsTicked();
+    ChartControl& chart = m_controls.Chart();
+    chart.SetChartType(bars ? ChartType::Bar2d : ChartType::Line2d);
+    chart.SetPenWidth(bars ? kBarPenWidth : kLinePenWidth);
+    const bool isParameter = k >= 1 && k <= kParameterCount;
+    const int rows = isParameter && m_state.BeaconCount > 0 ? m_state.BeaconCount : 0;
+    chart.SetRowCount(rows);
+    for (int i = 1; i <= rows; ++i) {
+        const BeaconRecord& record = m_state.Table.At(i);
+        chart.SetCurrentRow(i);
+        chart.SetCellValue(ChartValue(record.Value(k)));
+        chart.SetRowLabel(ChartRowLabel(record.Timestamp, i));
+    }
+}
+
+}  // namespace keldar

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "chart_control.h"
+#include "decoding_state.h"
+
+namespace keldar {
+
+// Back colours of the value boxes, as &H00BBGGRR.
+constexpr std::uint32_t kValueBoxColour = 0x00FFFFFF;   // white
+constexpr std::uint32_t kHighlightColour = 0x00C0FFFF;  // pale yellow: the selected parameter
+
+// Number of selectors, value boxes and unit labels: index 0 is the off-screen template,
+// 1..27 the parameters.
+constexpr int kParameterControls = 28;
+
+// The main window's controls as the browser and the chart loading use them. Texts are byte
+// strings, one Latin-1 character per char.
+class BrowserControls {
+public:
+    virtual ~BrowserControls() = default;
+
+    virtual void SetOptionCaption(int k, std::string_view caption) = 0;  // Option1(k)
+    virtual std::string OptionCaption(int k) const = 0;
+    virtual void SetOptionValue(int k, bool selected) = 0;
+    virtual void SetUnitCaption(int k, std::string_view unit) = 0;  // Label2(k)
+    virtual void SetValueText(int k, std::string_view text) = 0;    // Text1(k)
+    virtual void SetValueBackColour(int k, std::uint32_t bgr) = 0;
+    virtual void SetTimestampCaption(std::string_view text) = 0;  // Label1
+    virtual void SetCounterText(std::string_view text) = 0;       // Text2
+    virtual void SetFrameCaption(std::string_view caption) = 0;   // Frame1
+    virtual bool BarsTicked() const = 0;                          // Check1
+    virtual ChartControl& Chart() = 0;                            // MSChart1
+};
+
+// Writes the catalogue's captions into Option1(1..27) and its units into Label2 of the rows
+// that have one. Nothing at index 0 and no empty unit is written.
+void InitParameterLabels(BrowserControls& controls);
+
+// The beacon browser and the chart loading: shows one beacon of the table, follows the scroll
+// bar and the parameter selectors, and plots the selected parameter over all stored beacons.
+// It reads the decoding state as it stands, also in the middle of a decode pass.
+class BeaconBrowser {
+public:
+    // `decimalSeparator` is the one of the user's number settings.
+    BeaconBrowser(const DecodingState& state, BrowserControls& controls, char decimalSeparator);
+
+    // Fills the value boxes and the timestamp label from table entry n, whatever it holds;
+    // a number outside the table shows an empty entry.
+    void ShowBeacon(int n);
+
+    // The scroll bar's Change: counter "#p / count", then beacon p when p > 0.
+    void HScroll1Change(int position);
+
+    // Selector k became selected: records it, titles the chart frame, highlights its value
+    // box (every other box white, every other selector cleared) and plots it.
+    void Option1Click(int k);
+
+    // Check1 was toggled: plots the selected parameter again as bars or as a line.
+    void Check1Click();
+
+    // Loads the chart with parameter k of beacons 1..BeaconCount: bars (pen width 1) when
+    // Check1 is ticked, else a line (pen width 100). Each row's label is characters 13 to 17
+    // of the beacon's timestamp text, or the beacon number when that text is empty. A k that
+    // names no parameter (0 before any selection, or the template selector) loads no rows:
+    // the chart is emptied rather than left showing a parameter that is no longer selected.
+    void PlotParameter(int k);
+
+    std::int16_t SelectedParameter() const { return m_selectedParameter; }
+
+private:
+    const DecodingState& m_state;
+    BrowserControls& m_controls;
+    char m_separator;
+    std::int16_t m_selectedParameter = 0;
+};
+
+// The row label for a beacon with this timestamp text stored as beacon n.
+std::string ChartRowLabel(const std::string& timestamp, int n);
+
+// The value handed to the chart: v as its plain decimal text of at most 15 significant
+// digits would read back.
+double ChartValue(double v);
+
+}  // namespace keldar

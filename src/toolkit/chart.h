@@ -1,0 +1,72 @@
+#pragma once
+
+#include <qcustomplot.h>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+#include <vector>
+
+namespace keldar::toolkit {
+
+enum class ChartKind { Bar, Line };
+
+// A one-series category chart that is written to cell by cell, like a data grid: the kind,
+// the series' pen width, the row count, then for each row its value and its label. Rows are
+// numbered from 1; a write to a row outside 1..RowCount() is dropped.
+//
+// Writes only change the grid. The drawing follows once, when the pending events are next
+// handled (or at Refresh()), so a reload of 32767 rows costs one replot, not one per write.
+// Of the row labels, the category axis shows one about every 55 pixels, picked by position.
+class Chart : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit Chart(QWidget* parent = nullptr);
+
+    void SetChartKind(ChartKind kind);
+    // The series' pen width in the chart's own units: 1 is a hairline, 100 a heavy line.
+    void SetPenWidth(float width);
+    // New rows start with the value 0 and an empty label.
+    void SetRowCount(int rows);
+    void SetCurrentRow(int row);
+    void SetCellValue(double value);
+    void SetRowLabel(const QString& label);
+
+    ChartKind Kind() const { return m_kind; }
+    float PenWidth() const { return m_penWidth; }
+    int RowCount() const { return static_cast<int>(m_values.size()); }
+    int CurrentRow() const { return m_currentRow; }
+    double CellValue(int row) const;
+    QString RowLabel(int row) const;
+
+    // Brings the drawing up to date with the grid now.
+    void Refresh();
+    // The rows whose labels the category axis shows, as of the last drawing.
+    QVector<int> LabelledRows() const;
+
+    // Pen width in pixels for a pen width in the chart's units.
+    static int PenPixels(float width);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ScheduleRefresh();
+    void UpdateTicks();
+    void ApplyFont();
+
+    ChartKind m_kind = ChartKind::Bar;
+    float m_penWidth = 1.0f;
+    int m_currentRow = 1;
+    std::vector<double> m_values;  // row i at index i - 1
+    std::vector<QString> m_labels;
+
+    QCPBars* m_bars = nullptr;
+    QCPGraph* m_line = nullptr;
+    QSharedPointer<QCPAxisTickerText> m_ticker;
+    bool m_refreshPending = false;
+    int m_tickedRows = -1;  // row count the axis labels were last chosen for
+    int m_tickedWidth = -1;
+};
+
+}  // namespace keldar::toolkit

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace keldar::toolkit {
+
+// The program's name, as message boxes show it in their title.
+QString ProgramName();
+
+// The directory of the program file, without a trailing separator.
+QString ProgramDirectory();
+
+// The window's pointer: the busy pointer while `on`, the default pointer otherwise.
+void SetBusyPointer(QWidget* window, bool on);
+
+// Runs every pending window event and its handler, which may thus run nested inside the
+// caller, then returns. Returns false once End() has been called: the caller is then to
+// stop at once.
+bool PumpEvents();
+
+// Ends the program at once: every window closes, no further input reaches a handler, and
+// the event loop returns as soon as control gets back to it. Callers that pump events
+// themselves learn of it from PumpEvents() and Ending().
+void End();
+bool Ending();
+
+// Makes closing the last window end the program like End(), so that a decode pass in
+// progress stops as well.
+void EndWhenLastWindowCloses();
+
+// Starts a command line (program and arguments separated by blanks) and returns at once,
+// without waiting for it. False when it could not be started.
+bool StartProgram(const QString& commandLine);
+
+// Writes the image as a Windows bitmap file, replacing a file of that name.
+bool SavePicture(const QImage& image, const QString& path);
+
+// The decimal separator of the user's number settings (one Latin-1 character).
+char DecimalSeparator();
+
+}  // namespace keldar::toolkit
