@@ -53,10 +53,6 @@ constexpr std::array<Decoder, kParameterCount + 1> kDecoders = {
 
 }  // namespace
 
-double DecodeBeaconValue(const FrameBuffer& frame, int k) {
-    return (k >= 1 && k <= kParameterCount) ? kDecoders[static_cast<std::size_t>(k)](frame) : 0;
-}
-
 void DecodeBeaconValues(const FrameBuffer& frame, BeaconRecord& record) {
     for (int k = 1; k <= kParameterCount; ++k) {
         record.Values[static_cast<std::size_t>(k)] = kDecoders[static_cast<std::size_t>(k)](frame);

@@ -12,9 +12,6 @@ inline constexpr int kBeaconLength = 272;
 // ended with its own FEND.
 bool IsBeacon(const DecodingState& state, bool endedWithFend);
 
-// Value k (1..27) of the beacon in `frame`, in engineering units.
-double DecodeBeaconValue(const FrameBuffer& frame, int k);
-
 // Fills record.Values[1..27] from the beacon in `frame`, in ascending order.
 void DecodeBeaconValues(const FrameBuffer& frame, BeaconRecord& record);
 
