@@ -19,9 +19,11 @@
 #include "decode_capture_file.h"
 #include "file_dialog.h"
 #include "file_queue.h"
+#include "info_window.h"
 #include "message_box.h"
 #include "option_group.h"
 #include "picture_box.h"
+#include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
 #include "storage_controls.h"
@@ -123,6 +125,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
                                {QStringLiteral("Liberation Sans Narrow")});
 
     setWindowTitle(QStringLiteral("Keldar Telemetry Decoder (Tolvek)"));
+    setWindowIcon(ProgramIcon());
     // A fixed border: a minimise button and a close box, no maximise button, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -368,9 +371,14 @@ void MainWindow::OnMenuFileExit() {
     toolkit::End();
 }
 
-void MainWindow::OnMenuInfo() {}
+void MainWindow::OnMenuInfo() {
+    Info::Show();
+}
 
-void MainWindow::OnCommand1Click() {}
+void MainWindow::OnCommand1Click() {
+    TakeScreenshot({m_inner, m_picture2, m_text4, m_messageBox}, m_currentFile, m_imagePath,
+                   m_programDirectory);
+}
 
 // The decode pass's window operations.
 

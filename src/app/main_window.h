@@ -107,9 +107,9 @@ public:
 public slots:
     void OnMenuFileOpen();
     void OnMenuFileExit();
-    // The Info window; filled in with the Info window.
+    // Opens the Info window, or brings the open one to the front.
     void OnMenuInfo();
-    // The screenshot; filled in with the screenshot command.
+    // The screenshot of the inner area into ImagePath, then its PNG copy.
     void OnCommand1Click();
 
 protected:

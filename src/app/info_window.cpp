@@ -1,0 +1,161 @@
+#include "info_window.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <string_view>
+
+#include "twips.h"
+
+namespace keldar {
+namespace {
+
+using toolkit::TwipsRect;
+
+constexpr std::string_view kVersion = "0.3";
+constexpr std::string_view kVersionDate = "02 Dec 2018";
+
+// One paragraph, all upper case, the same length as the old program's text so that it fills
+// Label11 the same way.
+constexpr std::string_view kDisclaimer =
+    "THE KELDAR TELEMETRY DECODER IS GIVEN TO YOU AS IT STANDS. THE AUTHOR MAKES NO PROMISE OF "
+    "ANY KIND ABOUT IT, WHETHER STATED OR IMPLIED, AND IN PARTICULAR NONE THAT IT IS FIT TO BE "
+    "SOLD OR FIT FOR ANY USE YOU HAVE IN MIND. YOU USE IT WHOLLY AT YOUR OWN RISK. IN NO EVENT "
+    "SHALL THE AUTHOR BE LIABLE FOR ANY DAMAGE, LOSS OF DATA, LOSS OF PROFIT OR OTHER HARM, "
+    "DIRECT OR INDIRECT, THAT COMES FROM USING THIS PROGRAM OR FROM BEING UNABLE TO USE IT, EVEN "
+    "IF TOLD THAT SUCH HARM MIGHT HAPPEN.";
+static_assert(kDisclaimer.size() == 485);
+
+QFont SansSerif(qreal points, bool bold = false, bool underline = false) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, QRect geometry, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    return QIcon(QStringLiteral(":/keldar/window_icon.png"));
+}
+
+Info::Info()
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Info"));
+    setWindowTitle(QStringLiteral("Info"));
+    setWindowIcon(ProgramIcon());
+    setFixedSize(TwipsRect(0, 0, 8655, 4620).size());
+    setFont(SansSerif(8.25));  // the default of every label not given a font of its own
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    Label1 = AddLabel(this, "Label1", TwipsRect(120, 120, 3855, 375),
+                      QStringLiteral("KELDAR-1 Telemetry Decoder"));
+    Label1->setFont(SansSerif(13.5));
+    Label3 = AddLabel(this, "Label3", TwipsRect(120, 600, 3255, 255),
+                      QStringLiteral("Copyright (C) 2018 the Keldar team"));
+    Label10 = AddLabel(this, "Label10", TwipsRect(120, 840, 3255, 255),
+                       QStringLiteral("Free to use for amateur radio"));
+    Label8 = AddLabel(this, "Label8", TwipsRect(120, 1080, 735, 255), QStringLiteral("Tolvek"));
+    Label8->setFont(SansSerif(8.25, true));
+    SetTextColour(Label8, Qt::black);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(TwipsRect(120, 1440, 3375, 615));
+    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Label2 = AddLabel(Frame1, "Label2", TwipsRect(120, 240, 3135, 255));
+    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    Label6 = AddLabel(this, "Label6", TwipsRect(120, 2280, 855, 255), QStringLiteral("Homepage:"));
+    Label4 = AddLabel(this, "Label4", TwipsRect(1080, 2280, 1815, 255),
+                      QStringLiteral("keldar.example.org"));
+    Label7 = AddLabel(this, "Label7", TwipsRect(120, 2520, 615, 255), QStringLiteral("e-mail:"));
+    Label5 = AddLabel(this, "Label5", TwipsRect(1080, 2520, 1815, 255),
+                      QStringLiteral("tolvek@example.org"));
+    // Drawn like links, but nothing opens them: the labels have no handler.
+    for (QLabel* link : {Label4, Label5}) {
+        link->setFont(SansSerif(8.25, false, true));
+        SetTextColour(link, QColor(0, 0, 255));
+    }
+
+    Label9 =
+        AddLabel(this, "Label9", TwipsRect(120, 2880, 1215, 255), QStringLiteral("BETA Relase"));
+    Label9->setFont(SansSerif(8.25, true));
+    SetTextColour(Label9, QColor(255, 0, 0));
+
+    Label11 = AddLabel(this, "Label11", TwipsRect(120, 3240, 8415, 1215));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    Label11->setFont(arial);
+    Label11->setWordWrap(true);
+    SetTextColour(Label11, QColor(128, 128, 128));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/keldar/info_picture.png")));
+    Image1->setGeometry(TwipsRect(4080, 0, 4500, 3135));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Load();
+}
+
+void Info::Load() {
+    Label2->setText(VersionText());
+    Label11->setText(DisclaimerText());
+}
+
+QString Info::VersionText() {
+    return QStringLiteral("Version ") + QLatin1String(kVersion) + QStringLiteral("    (") +
+           QLatin1String(kVersionDate) + QStringLiteral(")");
+}
+
+QString Info::DisclaimerText() {
+    return QLatin1String(kDisclaimer);
+}
+
+Info* Info::Show() {
+    // Closing deletes the window, so the next Show loads a fresh one as the old program did.
+    static QPointer<Info> open;
+    if (!open) {
+        open = new Info;
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = open->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            open->move(frame.topLeft());
+        }
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+}
+
+}  // namespace keldar

@@ -1,0 +1,126 @@
+#include "screenshot_command.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
+
+#include "message_box.h"
+#include "picture_box.h"
+#include "screenshot_path.h"
+
+namespace keldar {
+namespace {
+
+#ifdef Q_OS_WIN
+const QString kConverterName = QStringLiteral("nconvert.exe");
+#else
+const QString kConverterName = QStringLiteral("nconvert");
+#endif
+
+// Whether both paths name one existing file, however they are spelt: through links, in another
+// letter case where the file system ignores case, or relative to the current directory.
+bool SameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::equivalent(QFileInfo(a).filesystemFilePath(),
+                                       QFileInfo(b).filesystemFilePath(), error) &&
+           !error;
+}
+
+// Writes the image as a Windows bitmap. The old bitmap is replaced only once the new one is
+// complete, so a failed write leaves the file as it was. Returns the reason of a failure, or an
+// empty text.
+QString SaveBitmap(const QImage& image, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return writer.errorString();
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList ConverterArguments(const QString& bitmapPath) {
+    // The colour 240 240 240 is the window's background, which the PNG leaves transparent. The
+    // options are fixed words; only the path is the user's, and it stays one argument.
+    QStringList arguments =
+        QStringLiteral("-out png -transpcolor 240 240 240 -colors 256 -quiet -D").split(u' ');
+    arguments.append(bitmapPath);
+    return arguments;
+}
+
+QString FindConverter(const QString& programDirectory) {
+    if (!programDirectory.isEmpty()) {
+        const QFileInfo beside(QDir(programDirectory).filePath(kConverterName));
+        if (beside.isFile() && beside.isExecutable()) {
+            return beside.absoluteFilePath();
+        }
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("nconvert"));
+}
+
+ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QString& currentFile,
+                                 const QString& imagePath, const QString& programDirectory) {
+    // The canvas covers the inner area and has its size, so it takes the whole picture; Qt draws
+    // the widgets into it instead of copying the screen, which also works when the window is
+    // covered or minimised.
+    QImage& canvas = controls.picture2->Image();
+    const QSize size(controls.picture2->ScaleWidth(), controls.picture2->ScaleHeight());
+    if (canvas.size() != size) {
+        // A box that has never been shown may not have sized its image yet.
+        canvas = QImage(size, QImage::Format_RGB32);
+    }
+    if (!canvas.isNull()) {
+        QPainter painter(&canvas);
+        controls.form->render(&painter, QPoint(), QRegion(canvas.rect()));
+    }
+
+    const QString path = BitmapPath(currentFile, imagePath);
+
+    // Without a lower-case "kss" to replace, the bitmap path keeps the capture's own name, and
+    // with ImagePath set to the capture's directory the picture would replace the capture.
+    if (SameFile(path, currentFile)) {
+        controls.messages->Show(
+            controls.form->window(),
+            QStringLiteral("The screenshot was not saved:\n%1\nis the capture file being shown.")
+                .arg(path));
+        return ScreenshotOutcome::Refused;
+    }
+
+    const QString reason = SaveBitmap(canvas, path);
+    if (!reason.isEmpty()) {
+        controls.messages->Show(
+            controls.form->window(),
+            QStringLiteral("The screenshot could not be saved as\n%1\n\n%2").arg(path, reason));
+        return ScreenshotOutcome::Failed;
+    }
+
+    controls.text4->setText(path + QStringLiteral(" saved"));
+
+    // The converter is not waited for and its outcome is not looked at; a missing converter
+    // leaves the bitmap as the screenshot.
+    const QString converter = FindConverter(programDirectory);
+    if (!converter.isEmpty()) {
+        QProcess::startDetached(converter, ConverterArguments(path));
+    }
+    return ScreenshotOutcome::Saved;
+}
+
+}  // namespace keldar
