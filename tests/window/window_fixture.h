@@ -1,0 +1,102 @@
+#pragma once
+
+// What the main window tests share: dialogs that answer in place of the user, and captures
+// built from readable pieces in a temporary directory.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "capture_builder.h"
+#include "file_dialog.h"
+#include "main_window.h"
+#include "message_box.h"
+
+namespace keldar::testing {
+
+// Answers every ShowOpen with the next prepared answer (cancel when none is left).
+class AnsweringDialog : public toolkit::FileDialogAdapter {
+public:
+    QList<toolkit::OpenDialogResult> answers;
+    QList<toolkit::OpenDialogRequest> requests;
+
+    void Choose(const QString& selection) {
+        answers.append({toolkit::OpenDialogResult::Outcome::Chosen, selection});
+    }
+    void Cancel() { answers.append({toolkit::OpenDialogResult::Outcome::Cancelled, {}}); }
+    void TooLarge() { answers.append({toolkit::OpenDialogResult::Outcome::SelectionTooLarge, {}}); }
+
+    toolkit::OpenDialogResult ShowOpen(QWidget*, const toolkit::OpenDialogRequest& r) override {
+        requests.append(r);
+        return answers.isEmpty() ? toolkit::OpenDialogResult{} : answers.takeFirst();
+    }
+};
+
+class RecordingMessages : public toolkit::MessageBoxAdapter {
+public:
+    QStringList shown;
+    void Show(QWidget*, const QString& text) override { shown.append(text); }
+};
+
+// One beacon's content: parameter 1 ("Cmds since boot") holds `commands`, parameter 6
+// ("Battery Voltage") holds volts (raw counts of 1/6415 V), parameter 23 the spacecraft mode.
+inline Bytes Beacon(std::uint16_t commands, std::uint16_t batteryRaw = 25660,
+                    std::uint8_t mode = 4) {
+    return BeaconBuilder().U16(34, commands).U16(150, batteryRaw).Byte(30, mode).Record();
+}
+
+inline Bytes Timestamp(std::string_view text) {
+    return KissRecord(TextTimestampContent(text));
+}
+
+// A program directory with captures in it, and the window's services pointing at it.
+class Workspace {
+public:
+    QTemporaryDir directory;
+    AnsweringDialog dialog;
+    RecordingMessages messages;
+
+    WindowServices Services() { return {&dialog, &messages, directory.path()}; }
+
+    QString Write(const QString& name, const Bytes& bytes) {
+        const QString path = directory.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<qint64>(bytes.size()));
+        }
+        return path;
+    }
+
+    // The selection text of several files of the workspace, as the dialog hands it back.
+    QString Selection(const QStringList& names) const {
+        QString text = directory.path();
+        for (const QString& name : names) {
+            text += QChar(u'\0') + name;
+        }
+        return text;
+    }
+};
+
+// `count` beacons numbered first, first + 1, ..., after one timestamp record.
+inline Bytes Pass(int count, std::uint16_t first, std::string_view timestamp) {
+    Bytes capture;
+    if (!timestamp.empty()) {
+        Append(capture, Timestamp(timestamp));
+    }
+    for (int i = 0; i < count; ++i) {
+        Append(capture, Beacon(static_cast<std::uint16_t>(first + i),
+                               static_cast<std::uint16_t>(6415 * (i % 5))));
+    }
+    return capture;
+}
+
+}  // namespace keldar::testing
