@@ -20,6 +20,9 @@ constexpr float kPenUnitsPerPixel = 25.0f;
 
 const QColor kSeriesColour(0, 64, 160);
 
+// Width of one bar in rows: a small gap separates neighbouring bars.
+constexpr double kBarWidth = 0.8;
+
 }  // namespace
 
 Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
@@ -30,7 +33,7 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     xAxis->setRange(0.5, 1.5);
 
     m_bars = new QCPBars(xAxis, yAxis);
-    m_bars->setWidth(0.8);
+    m_bars->setWidth(kBarWidth);
     m_bars->setBrush(QColor(70, 120, 200));
     m_line = new QCPGraph(xAxis, yAxis);
     m_line->setAdaptiveSampling(true);
@@ -38,6 +41,7 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     m_line->setVisible(false);
 
     setPlottingHint(QCP::phCacheLabels, true);
+    setPlottingHint(QCP::phFastPolylines, true);
     setNoAntialiasingOnDrag(true);
     SetPenWidth(m_penWidth);
     ApplyFont();
@@ -148,7 +152,7 @@ void Chart::Refresh() {
     m_line->setVisible(!bars);
     if (bars) {
         m_bars->setPen(pen);
-        m_bars->setData(keys, values, true);
+        SetBarData(keys, values);
         m_line->data()->clear();
         // Bars stand on zero, so zero stays in view.
         low = std::min(low, 0.0);
@@ -173,6 +177,50 @@ void Chart::Refresh() {
     xAxis->setRange(0.5, std::max(rows, 1) + 0.5);
     UpdateTicks();
     replot();
+}
+
+void Chart::SetBarData(const QVector<double>& keys, const QVector<double>& values) {
+    const auto rows = keys.size();
+    const int columns = std::max(1, width());
+    if (rows <= 2 * columns) {
+        m_bars->setWidthType(QCPBars::wtPlotCoords);
+        m_bars->setWidth(kBarWidth);
+        m_bars->setData(keys, values, true);
+        return;
+    }
+    // More bars than pixels: within one pixel column the bars cover each other, and what
+    // shows is the tallest bar above zero and the deepest below it. Drawing just those two per
+    // column gives the same picture at a fraction of the cost.
+    QVector<double> columnKeys;
+    QVector<double> columnValues;
+    columnKeys.reserve(2 * columns);
+    columnValues.reserve(2 * columns);
+    const double rowsPerColumn = static_cast<double>(rows) / columns;
+    for (int column = 0; column < columns; ++column) {
+        const auto first = static_cast<qsizetype>(column * rowsPerColumn);
+        const auto last = std::min(rows, static_cast<qsizetype>((column + 1) * rowsPerColumn));
+        if (first >= last) {
+            continue;
+        }
+        double highest = 0.0;
+        double lowest = 0.0;
+        for (qsizetype i = first; i < last; ++i) {
+            highest = std::max(highest, values[i]);
+            lowest = std::min(lowest, values[i]);
+        }
+        const double key = (keys[first] + keys[last - 1]) / 2.0;
+        if (highest > 0.0 || lowest == 0.0) {
+            columnKeys.append(key);
+            columnValues.append(highest);
+        }
+        if (lowest < 0.0) {
+            columnKeys.append(key);
+            columnValues.append(lowest);
+        }
+    }
+    m_bars->setWidthType(QCPBars::wtPlotCoords);
+    m_bars->setWidth(rowsPerColumn);
+    m_bars->setData(columnKeys, columnValues, true);
 }
 
 void Chart::UpdateTicks() {

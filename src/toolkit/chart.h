@@ -53,6 +53,7 @@ protected:
 private:
     void ScheduleRefresh();
     void UpdateTicks();
+    void SetBarData(const QVector<double>& keys, const QVector<double>& values);
     void ApplyFont();
 
     ChartKind m_kind = ChartKind::Bar;

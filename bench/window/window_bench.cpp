@@ -1,0 +1,178 @@
+// The main window with a full beacon table (32767 beacons): opening and plotting the whole
+// capture, switching the plotted parameter, switching between bars and line, and how long a
+// posted event waits while a long decode pass runs. Runs offscreen unless a display is set.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "chart.h"
+#include "file_dialog.h"
+#include "main_window.h"
+#include "message_box.h"
+#include "option_group.h"
+#include "sample_capture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ChoosingDialog : public keldar::toolkit::FileDialogAdapter {
+public:
+    QString path;
+    keldar::toolkit::OpenDialogResult ShowOpen(QWidget*,
+                                               const keldar::toolkit::OpenDialogRequest&) override {
+        return {keldar::toolkit::OpenDialogResult::Outcome::Chosen, path};
+    }
+};
+
+class SilentMessages : public keldar::toolkit::MessageBoxAdapter {
+public:
+    void Show(QWidget*, const QString&) override {}
+};
+
+// A capture of 32767 beacons, each after its timestamp record, written once for the run.
+struct Capture {
+    QTemporaryDir directory;
+    QString path;
+    Capture() {
+        const keldar::Bytes bytes = keldar::GenerateSampleCapture(
+            {.beacons = 32767, .timestamps = keldar::TimestampStyle::Text});
+        path = directory.filePath("full.kss");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<qint64>(bytes.size()));
+        }
+    }
+};
+
+const Capture& FullCapture() {
+    static Capture capture;
+    return capture;
+}
+
+struct Program {
+    ChoosingDialog dialog;
+    SilentMessages messages;
+    keldar::MainWindow window{{&dialog, &messages, FullCapture().directory.path()}};
+
+    Program() {
+        dialog.path = FullCapture().path;
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    void Open() {
+        window.MenuFileOpen()->trigger();
+        // The chart's one redraw and the repaint of the window.
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_OpenDecodePlot(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto program = std::make_unique<Program>();
+        state.ResumeTiming();
+        program->Open();
+        state.PauseTiming();
+        if (program->window.State().BeaconCount != 32767) {
+            state.SkipWithError("the capture did not decode to 32767 beacons");
+        }
+        program.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenDecodePlot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Argument: 1 for bars, 0 for a line.
+void BM_SwitchParameter(benchmark::State& state) {
+    Program program;
+    program.Open();
+    if (program.window.Check1()->isChecked() != (state.range(0) == 1)) {
+        program.window.Check1()->click();
+    }
+    int k = 6;
+    for (auto _ : state) {
+        k = k == 6 ? 13 : 6;
+        program.window.Option1Group()->SetValue(k, true);
+        QCoreApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 1 ? "bars" : "line");
+}
+BENCHMARK(BM_SwitchParameter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_ToggleBarsAndLine(benchmark::State& state) {
+    Program program;
+    program.Open();
+    for (auto _ : state) {
+        program.window.Check1()->click();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ToggleBarsAndLine)->Unit(benchmark::kMillisecond);
+
+// A probe posted again each time it runs measures how long a posted event waits for the
+// decode pass's next event pump.
+void BM_EventDelayDuringPass(benchmark::State& state) {
+    double worst = 0.0;
+    double total = 0.0;
+    long handled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto program = std::make_unique<Program>();
+        state.ResumeTiming();
+        struct Probe {
+            keldar::MainWindow* window;
+            Clock::time_point posted;
+            double* worst;
+            double* total;
+            long* handled;
+            void Post() {
+                posted = Clock::now();
+                QMetaObject::invokeMethod(
+                    window,
+                    [this] {
+                        const double ms =
+                            std::chrono::duration<double, std::milli>(Clock::now() - posted)
+                                .count();
+                        *worst = std::max(*worst, ms);
+                        *total += ms;
+                        ++*handled;
+                        if (window->Decoding()) {
+                            Post();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        } probe{&program->window, {}, &worst, &total, &handled};
+        probe.Post();
+        program->Open();
+        state.PauseTiming();
+        program.reset();
+        state.ResumeTiming();
+    }
+    state.counters["worst_delay_ms"] = worst;
+    state.counters["mean_delay_ms"] = handled > 0 ? total / static_cast<double>(handled) : 0.0;
+    state.counters["events"] = static_cast<double>(handled);
+}
+BENCHMARK(BM_EventDelayDuringPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
