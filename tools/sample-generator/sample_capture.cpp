@@ -25,8 +25,8 @@ Bytes BeaconAt(int number, double t, std::mt19937& random) {
     const double sun = eclipse ? 0 : std::fmax(std::sin(orbit + 0.3), 0.05);
 
     BeaconBuilder beacon("KELDAR", 0, "KLD1", 1);
-    beacon.U16(34, static_cast<std::uint16_t>(1200 + number / 7));  // commands since boot
-    const double boardTemp = 18 + 6 * sun + 0.2 * noise(random);    // C
+    beacon.U16(34, static_cast<std::uint16_t>(1200 + number + number / 3));  // commands since boot
+    const double boardTemp = 18 + 6 * sun + 0.2 * noise(random);             // C
     beacon.S16(104, ClampS16(boardTemp * 256));
     beacon.S16(140, ClampS16((boardTemp + 3.5) * 256));
     beacon.S16(142, ClampS16((boardTemp - 1.25) * 256));
