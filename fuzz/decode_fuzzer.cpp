@@ -57,8 +57,10 @@ void CountFraming(std::span<const std::uint8_t> data, int& records, int& stretch
             phase = Between;
         }
     }
-    if (phase == Inside) ++records;
-    if (phase == Damaged) ++stretches;
+    if (phase == Inside)
+        ++records;
+    if (phase == Damaged)
+        ++stretches;
 }
 
 }  // namespace
