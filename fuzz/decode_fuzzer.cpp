@@ -11,19 +11,22 @@
 
 #include "beacon_csv.h"
 #include "capture_scanner.h"
+#include "collecting_window.h"
 #include "decoding_state.h"
 
 namespace {
 
-class CheckingWindow : public keldar::WindowOperations {
+// Keeps each log line on its own and counts the pumps; the operations that only move controls
+// do nothing, as in the command-line decoder.
+class CheckingWindow : public keldar::CollectingWindow {
 public:
+    CheckingWindow() : CollectingWindow({}) {}
+
     std::vector<std::string> frameLog;
     std::vector<std::string> beaconLog;
     std::vector<std::string> hexLines;
     int pumps = 0;
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     void AppendFrameLog(std::string_view line) override { frameLog.emplace_back(line); }
     void AppendBeaconLog(std::string_view line) override { beaconLog.emplace_back(line); }
     void AppendHexDump(std::string_view line) override { hexLines.emplace_back(line); }
@@ -31,12 +34,6 @@ public:
         ++pumps;
         return true;
     }
-    int ReadScrollPosition() override { return 1; }
-    void SetCounterText(std::string_view) override {}
-    void SetScrollMaximum(int) override {}
-    void SelectParameter(int) override {}
-    void ShowBeacon(int) override {}
-    void PlotParameter(int) override {}
 };
 
 void Check(bool condition) {
