@@ -29,7 +29,7 @@ QStringList NameFilters(const QString& filter) {
 
 QString SelectionText(const QStringList& paths) {
     if (paths.size() == 1) {
-        return paths.front();
+        return QDir::toNativeSeparators(paths.front());
     }
     if (paths.isEmpty()) {
         return QString();
