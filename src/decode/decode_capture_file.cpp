@@ -62,16 +62,20 @@ DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
 
     window.SetBusyCursor(false);
     // The position is read before the new maximum can move it.
-    std::string counter = "#";
-    AppendDecimal(counter, window.ReadScrollPosition());
-    counter += " / ";
-    AppendDecimal(counter, state.BeaconCount);
-    window.SetCounterText(counter);
+    window.SetCounterText(CounterText(window.ReadScrollPosition(), state.BeaconCount));
     window.SetScrollMaximum(state.BeaconCount);
     window.SelectParameter(1);
     window.ShowBeacon(1);
     window.PlotParameter(1);
     return outcome;
+}
+
+std::string CounterText(int scrollPosition, int beaconCount) {
+    std::string counter = "#";
+    AppendDecimal(counter, scrollPosition);
+    counter += " / ";
+    AppendDecimal(counter, beaconCount);
+    return counter;
 }
 
 void StartOpenCommand(DecodingState& state) {

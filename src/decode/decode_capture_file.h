@@ -22,6 +22,9 @@ struct DecodeOutcome {
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
                                 WindowOperations& window);
 
+// The beacon counter: "#" and the scroll position, " / " and the beacon count ("#3 / 17").
+std::string CounterText(int scrollPosition, int beaconCount);
+
 // Starts a new Open command's count: the beacons of its files are stored from entry 1 on.
 void StartOpenCommand(DecodingState& state);
 

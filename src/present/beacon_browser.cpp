@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "decimal_text.h"
+#include "decode_capture_file.h"
 #include "parameter_catalogue.h"
 #include "parameter_format.h"
 
@@ -61,11 +62,7 @@ void BeaconBrowser::ShowBeacon(int n) {
 }
 
 void BeaconBrowser::HScroll1Change(int position) {
-    std::string counter = "#";
-    counter += std::to_string(position);
-    counter += " / ";
-    counter += std::to_string(m_state.BeaconCount);
-    m_controls.SetCounterText(counter);
+    m_controls.SetCounterText(CounterText(position, m_state.BeaconCount));
     if (position > 0) {
         ShowBeacon(position);
     }
