@@ -2,11 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +11,7 @@
 #include "message_box.h"
 #include "picture_box.h"
 #include "screenshot_path.h"
+#include "services.h"
 
 namespace keldar {
 namespace {
@@ -34,25 +32,6 @@ bool SameFile(const QString& a, const QString& b) {
     return std::filesystem::equivalent(QFileInfo(a).filesystemFilePath(),
                                        QFileInfo(b).filesystemFilePath(), error) &&
            !error;
-}
-
-// Writes the image as a Windows bitmap. The old bitmap is replaced only once the new one is
-// complete, so a failed write leaves the file as it was. Returns the reason of a failure, or an
-// empty text.
-QString SaveBitmap(const QImage& image, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return writer.errorString();
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return {};
 }
 
 }  // namespace
@@ -104,7 +83,7 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
         return ScreenshotOutcome::Refused;
     }
 
-    const QString reason = SaveBitmap(canvas, path);
+    const QString reason = toolkit::SavePicture(canvas, path);
     if (!reason.isEmpty()) {
         controls.messages->Show(
             controls.form->window(),
@@ -118,7 +97,7 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
     // leaves the bitmap as the screenshot.
     const QString converter = FindConverter(programDirectory);
     if (!converter.isEmpty()) {
-        QProcess::startDetached(converter, ConverterArguments(path));
+        toolkit::StartProgram(converter, ConverterArguments(path));
     }
     return ScreenshotOutcome::Saved;
 }

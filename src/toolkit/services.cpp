@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QLocale>
 #include <QProcess>
+#include <QSaveFile>
 #include <QWidget>
 
 namespace keldar::toolkit {
@@ -86,17 +88,24 @@ void EndWhenLastWindowCloses() {
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, [] { End(); });
 }
 
-bool StartProgram(const QString& commandLine) {
-    QStringList arguments = QProcess::splitCommand(commandLine);
-    if (arguments.isEmpty()) {
-        return false;
-    }
-    const QString program = arguments.takeFirst();
+bool StartProgram(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
 }
 
-bool SavePicture(const QImage& image, const QString& path) {
-    return image.save(path, "BMP");
+QString SavePicture(const QImage& image, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return writer.errorString();
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return {};
 }
 
 char DecimalSeparator() {

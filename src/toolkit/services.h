@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -31,12 +32,14 @@ bool Ending();
 // progress stops as well.
 void EndWhenLastWindowCloses();
 
-// Starts a command line (program and arguments separated by blanks) and returns at once,
-// without waiting for it. False when it could not be started.
-bool StartProgram(const QString& commandLine);
+// Starts the program with these arguments, each passed on as it is (no shell, no splitting),
+// and returns at once without waiting for it. False when it could not be started.
+bool StartProgram(const QString& program, const QStringList& arguments);
 
-// Writes the image as a Windows bitmap file, replacing a file of that name.
-bool SavePicture(const QImage& image, const QString& path);
+// Writes the image to the path as a Windows bitmap. An existing file is replaced only once the
+// new one is complete, so a failed write leaves it as it was. Returns the reason of a failure,
+// or an empty text.
+QString SavePicture(const QImage& image, const QString& path);
 
 // The decimal separator of the user's number settings (one Latin-1 character).
 char DecimalSeparator();
