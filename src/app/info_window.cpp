@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <string_view>
 
+#include "keldar_version.h"
 #include "twips.h"
 
 namespace keldar {
@@ -16,7 +17,6 @@ namespace {
 
 using toolkit::TwipsRect;
 
-constexpr std::string_view kVersion = "0.3";
 constexpr std::string_view kVersionDate = "02 Dec 2018";
 
 // One paragraph, all upper case, the same length as the old program's text so that it fills
@@ -132,7 +132,7 @@ void Info::Load() {
 }
 
 QString Info::VersionText() {
-    return QStringLiteral("Version ") + QLatin1String(kVersion) + QStringLiteral("    (") +
+    return QStringLiteral("Version ") + QLatin1String(kVersionText) + QStringLiteral("    (") +
            QLatin1String(kVersionDate) + QStringLiteral(")");
 }
 

@@ -11,13 +11,13 @@
 #include "beacon_csv.h"
 #include "collecting_window.h"
 #include "decode_capture_file.h"
+#include "keldar_version.h"
 
 namespace keldar {
 
 namespace {
 
 constexpr const char* kProgram = "keldar-decode";
-constexpr const char* kVersion = "0.3";
 constexpr const char* kUsage = "usage: keldar-decode [OPTION] CAPTURE...\n";
 constexpr const char* kHelp =
     "Decodes Keldar beacon captures (.kss) and writes the beacon table or a log.\n"
@@ -145,7 +145,7 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
         return 0;
     }
     if (options.version) {
-        out << kProgram << ' ' << kVersion << '\n';
+        out << kProgram << ' ' << kVersionText << '\n';
         return 0;
     }
     if (options.output) {
