@@ -453,29 +453,32 @@ void MainWindowTest::valuesUseTheLocaleDecimalSeparator() {
     QCOMPARE(window.Text1(6)->text(), battery);
 }
 
-// Handlers in the middle of a pass: each runs from the pass's event pump once ten of the
-// fifty beacons are stored.
+// Handlers in the middle of a pass: each runs from the first event pump of the pass that
+// finds ten or more of the 200 beacons stored.
 
 void MainWindowTest::scrollDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     QString counterDuring;
     QString valueDuring;
     bool busyDuring = false;
+    int storedDuring = -1;
     WhenStored(window, 10, [&] {
-        window.HScroll1()->SetValue(12);
+        storedDuring = window.State().BeaconCount;
+        window.HScroll1()->SetValue(150);
         counterDuring = window.Text2()->text();
         valueDuring = window.Text1(1)->text();
         busyDuring = window.cursor().shape() == Qt::WaitCursor;
     });
     window.MenuFileOpen()->trigger();
 
-    QCOMPARE(counterDuring, "#12 / 10");
-    QCOMPARE(valueDuring, "0");  // entry 12 as it stands: never written yet
+    QVERIFY(storedDuring >= 10 && storedDuring < 150);
+    QCOMPARE(counterDuring, QString("#150 / %1").arg(storedDuring));
+    QCOMPARE(valueDuring, "0");  // entry 150 as it stands: never written yet
     QVERIFY(busyDuring);
-    QCOMPARE(window.Text2()->text(), "#12 / 50");  // the position is read before the new Max
-    QCOMPARE(window.Text1(1)->text(), "100");      // the pass ends showing beacon 1
+    QCOMPARE(window.Text2()->text(), "#150 / 200");  // the position is read before the new Max
+    QCOMPARE(window.Text1(1)->text(), "100");        // the pass ends showing beacon 1
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -484,26 +487,29 @@ void MainWindowTest::selectionDuringPass() {
     MainWindow window(workspace.Services());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     int rowsDuring = -1;
+    int storedDuring = -1;
     WhenStored(window, 10, [&] {
+        storedDuring = window.State().BeaconCount;
         Select(window, 6);
         rowsDuring = window.MSChart1()->RowCount();
     });
     window.MenuFileOpen()->trigger();
 
-    QCOMPARE(rowsDuring, 10);
+    QVERIFY(storedDuring >= 10 && storedDuring < 200);
+    QCOMPARE(rowsDuring, storedDuring);
     QCOMPARE(window.SelectedParameter(), 1);  // the pass selects parameter 1 at its end
     QVERIFY(!window.Option1(6)->isChecked());
     QCOMPARE(BackColour(window.Text1(6)), kWhite);
-    QCOMPARE(window.MSChart1()->RowCount(), 50);
-    QCOMPARE(window.MSChart1()->CellValue(50), 149.0);
+    QCOMPARE(window.MSChart1()->RowCount(), 200);
+    QCOMPARE(window.MSChart1()->CellValue(200), 299.0);
 }
 
 void MainWindowTest::toggleBeforeFirstSelectionDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     int rowsDuring = -1;
     WhenStored(window, 10, [&] {
         window.Check1()->click();  // no parameter selected yet
@@ -513,13 +519,13 @@ void MainWindowTest::toggleBeforeFirstSelectionDuringPass() {
 
     QCOMPARE(rowsDuring, 0);
     QCOMPARE(window.MSChart1()->Kind(), toolkit::ChartKind::Line);
-    QCOMPARE(window.MSChart1()->RowCount(), 50);
+    QCOMPARE(window.MSChart1()->RowCount(), 200);
 }
 
 void MainWindowTest::secondOpenDuringPassIsRefused() {
     Workspace workspace;
     MainWindow window(workspace.Services());
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     workspace.dialog.Choose(workspace.Write("b.kss", Pass(5, 200, "")));
     bool enabledDuring = true;
     WhenStored(window, 10, [&] {
@@ -531,7 +537,7 @@ void MainWindowTest::secondOpenDuringPassIsRefused() {
 
     QVERIFY(!enabledDuring);
     QCOMPARE(workspace.dialog.requests.size(), 1);
-    QCOMPARE(window.State().BeaconCount, 50);
+    QCOMPARE(window.State().BeaconCount, 200);
     QVERIFY(window.MenuFileOpen()->isEnabled());
     window.MenuFileOpen()->trigger();  // usable again after the pass
     QCOMPARE(workspace.dialog.requests.size(), 2);
