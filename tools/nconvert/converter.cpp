@@ -1,5 +1,7 @@
 #include "converter.h"
 
+#include "bitmap_check.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -279,6 +281,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         return fail(QStringLiteral("%1 is already a PNG file; it is left as it is").arg(input));
     }
 
+    // A damaged bitmap would give a partly blank PNG, and -D would then remove the only copy.
+    if (const auto problem = InputProblem(input)) {
+        return fail(QStringLiteral("cannot read %1: %2").arg(input, *problem));
+    }
     QImageReader reader(input);
     const QImage image = reader.read();
     if (image.isNull()) {
