@@ -308,10 +308,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
 
     if (options->deleteInput) {
-        QFile original(input);
-        if (!original.remove()) {
+        QFile bitmap(input);
+        if (!bitmap.remove()) {
             return fail(QStringLiteral("%1 written, but %2 could not be deleted: %3")
-                            .arg(output, input, original.errorString()));
+                            .arg(output, input, bitmap.errorString()));
         }
     }
     if (!options->quiet) {
