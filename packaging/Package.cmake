@@ -23,9 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://keldar.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The long description; CPack puts the summary line before it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-The Keldar Telemetry Decoder reads capture files of the Keldar satellite's
+    "The Keldar Telemetry Decoder reads capture files of the Keldar satellite's
 beacons (KISS records of AX.25 frames, as Dire Wolf, soundmodem and
 gr-satellites keep them), decodes the 27 housekeeping values of every
 beacon and shows them in a window that browses the beacons and plots any
