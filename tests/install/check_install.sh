@@ -3,7 +3,7 @@
 # desktop and Debian use themselves.
 #   check_install.sh layout|man-pages|package
 # Environment: BUILD (the build tree), SOURCE (the source tree), APP_ID, VERSION, MIME_TYPE,
-# MAN_PAGES (roff files, blank-separated).
+# PROGRAMS and MAN_PAGES (blank-separated).
 set -euo pipefail
 mode=$1
 work=$(mktemp -d)
@@ -29,7 +29,7 @@ case "$mode" in
 layout)
     prefix=$work/prefix
     cmake --install "$BUILD" --prefix "$prefix" > /dev/null
-    for file in bin/keldar bin/keldar-decode libexec/keldar/nconvert; do
+    for file in $(printf 'bin/%s ' $PROGRAMS) libexec/keldar/nconvert; do
         [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
     done
     for file in applications/$APP_ID.desktop metainfo/$APP_ID.metainfo.xml \
