@@ -6,13 +6,18 @@
 #include <QEvent>
 #include <QFile>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
+#include <initializer_list>
 
 #include "chart.h"
 #include "config_file.h"
@@ -42,6 +47,13 @@ constexpr QRgb kStatusText = qRgb(128, 128, 128);
 const char kOpenFilter[] = "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 // The longest selection text the Open dialog may return (characters).
 constexpr int kMaxSelectionLength = 32767;
+
+// The widest counter text: the last of the 32767 beacons the table holds.
+const char kWidestCounterText[] = "#32767 / 32767";
+// A line edit keeps 2 pixels free on either side of its text and 1 for the text cursor.
+constexpr int kLineEditTextMargins = 2 * 2 + 1;
+// The smallest caption font the selectors shrink to, in pixels.
+constexpr int kSmallestCaptionPixels = 8;
 
 // Where a parameter's cell lies: one of three columns, one of nine rows.
 struct CellPlace {
@@ -137,6 +149,12 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     BuildMenus();
     NameControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The drop-down menus are windows of their own and do not take the window's font by
+    // themselves: one font for the menu bar and every menu, its overflow menu included.
+    menuBar()->setFont(font());
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setFont(font());
+    }
     Load();
 }
 
@@ -167,10 +185,17 @@ void MainWindow::BuildControls() {
         m_valueBoxes[static_cast<std::size_t>(k)] = value;
         m_unitLabels[static_cast<std::size_t>(k)] = unit;
         if (k == 0) {
-            // The templates of the three control arrays, outside the visible area.
+            // The templates of the three control arrays, outside the visible area. They take
+            // neither the focus nor any input: a key press must not select a parameter that
+            // is never shown.
             option->setGeometry(TwipsRect(14400, 3360, 1575, 195));
             value->setGeometry(TwipsRect(16080, 3360, 735, 285));
             unit->setGeometry(TwipsRect(16920, 3360, 495, 255));
+            for (QWidget* templateControl : std::initializer_list<QWidget*>{option, value, unit}) {
+                templateControl->setFocusPolicy(Qt::NoFocus);
+                templateControl->setEnabled(false);
+                templateControl->hide();
+            }
             continue;
         }
         const CellPlace place = PlaceOfParameter(k);
@@ -196,7 +221,10 @@ void MainWindow::BuildControls() {
     m_barsCheckBox->setFont(font());
     m_barsCheckBox->setChecked(true);
     // The box is 25 pixels wide: the caption fits only close beside the indicator.
-    m_barsCheckBox->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    // It overlaps the chart's lower edge: a background of its own keeps the chart's white
+    // from showing through beside the caption.
+    m_barsCheckBox->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 2px; background-color: rgb(240, 240, 240); }"));
 
     m_timestampLabel = new QLabel(m_inner);
     m_timestampLabel->setGeometry(TwipsRect(6720, 2520, 4455, 255));
@@ -208,19 +236,27 @@ void MainWindow::BuildControls() {
     m_screenshotButton = new QPushButton(QStringLiteral("S"), m_inner);
     m_screenshotButton->setGeometry(TwipsRect(120, 7200, 495, 255));
     m_statusLine = new QLineEdit(m_inner);
-    m_statusLine->setGeometry(TwipsRect(720, 7200, 8055, 285));
     m_statusLine->setReadOnly(true);
     m_statusLine->setFrame(false);
     SetBackground(m_statusLine, QPalette::Base, QColor(kFormBackground));
     SetBackground(m_statusLine, QPalette::Text, QColor(kStatusText));
     m_counter = new QLineEdit(m_inner);
-    m_counter->setGeometry(TwipsRect(8880, 7200, 855, 285));
     m_counter->setReadOnly(true);
     m_counter->setFrame(false);
     m_counter->setAlignment(Qt::AlignRight);
     SetBackground(m_counter, QPalette::Base, QColor(kFormBackground));
     SetBackground(m_counter, QPalette::Text,
                   QApplication::palette("QMenu").color(QPalette::WindowText));
+    // The counter grows to the left, into the end of the status line, until the widest counter
+    // text shows whole; its right edge stays where it is.
+    const int counterRight = Pixels(8880 + 855);
+    const int counterWidth = std::max(
+        Pixels(855), m_counter->fontMetrics().horizontalAdvance(QLatin1String(kWidestCounterText)) +
+                         kLineEditTextMargins);
+    m_counter->setGeometry(counterRight - counterWidth, Pixels(7200), counterWidth, Pixels(285));
+    const int statusLeft = Pixels(720);
+    const int statusRight = counterRight - counterWidth - Pixels(8880 - 8775);
+    m_statusLine->setGeometry(statusLeft, Pixels(7200), statusRight - statusLeft, Pixels(285));
     m_beaconScrollBar = new toolkit::ScrollBar(m_inner);
     m_beaconScrollBar->setGeometry(TwipsRect(9840, 7200, 1335, 375));
 
@@ -300,8 +336,30 @@ void MainWindow::NameControls() {
     }
 }
 
+void MainWindow::FitSelectorCaptions() {
+    // The substitute for the design's font is wider than the design's, so the longest
+    // captions would be cut off. Every selector takes the largest size at which all fit.
+    QFont captions = font();
+    int pixels = QFontInfo(captions).pixelSize();
+    const auto allFit = [this] {
+        for (int k = 1; k <= kParameterCount; ++k) {
+            if (Selector(k)->sizeHint().width() > Selector(k)->width()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!allFit() && pixels > kSmallestCaptionPixels) {
+        captions.setPixelSize(--pixels);
+        for (int k = 1; k <= kParameterCount; ++k) {
+            Selector(k)->setFont(captions);
+        }
+    }
+}
+
 void MainWindow::Load() {
     InitParameterLabels(*this);
+    FitSelectorCaptions();
     m_imagePath = m_programDirectory + QDir::separator();
     m_configPath = m_programDirectory + QDir::separator() + QStringLiteral("conf.ini");
 
@@ -499,6 +557,8 @@ void MainWindow::SetUnitCaption(int k, std::string_view unit) {
 void MainWindow::SetValueText(int k, std::string_view text) {
     if (auto* box = ValueBox(k)) {
         box->setText(Latin1(text));
+        // A value wider than its box shows its leading digits, not its end.
+        box->setCursorPosition(0);
     }
 }
 

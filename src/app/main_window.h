@@ -125,6 +125,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void NameControls();
+    void FitSelectorCaptions();
     void Load();
     void FitScreenshotCanvas();
     void DecodeQueue();

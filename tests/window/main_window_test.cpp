@@ -2,12 +2,14 @@
 // answered by the test, browsing, parameter selection, the chart, and handlers that run in
 // the middle of a decode pass.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -57,6 +59,11 @@ class MainWindowTest : public QObject {
 private slots:
     void init() { QLocale::setDefault(QLocale::c()); }
 
+    void longValuesShowTheirStart();
+    void counterShowsTheWidestTextWhole();
+    void captionsShowWhole();
+    void templatesTakeNoFocusOrInput();
+    void barsCheckBoxHasTheFormBackground();
     void startUpCaptions_data();
     void startUpCaptions();
     void startUpState();
@@ -80,6 +87,98 @@ private slots:
     void toggleBeforeFirstSelectionDuringPass();
     void secondOpenDuringPassIsRefused();
 };
+
+void MainWindowTest::longValuesShowTheirStart() {
+    Workspace workspace;
+    Bytes capture;
+    Append(capture, BeaconBuilder().U32(210, 2147483647).U16(190, 65535).Record());
+    workspace.dialog.Choose(workspace.Write("a.kss", capture));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui.open->trigger();
+
+    const QList<std::pair<int, QString>> wide = {{19, "2147483647"}, {17, "233033.29"}};
+    for (const auto& [k, text] : wide) {
+        QLineEdit* box = ui.ValueBox(k);
+        QCOMPARE(box->text(), text);
+        QVERIFY2(box->fontMetrics().horizontalAdvance(text) > box->width(), "fits anyway");
+        QCOMPARE(box->cursorPosition(), 0);
+        QVERIFY(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
+    }
+}
+
+void MainWindowTest::counterShowsTheWidestTextWhole() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    const QString widest = "#32767 / 32767";
+    window.SetCounterText(widest.toStdString());
+    QCOMPARE(ui.counter->text(), widest);
+    // Two pixels on either side of the text and one for the cursor, as the line edit keeps.
+    QVERIFY(ui.counter->fontMetrics().horizontalAdvance(widest) + 5 <=
+            ui.counter->contentsRect().width());
+    QCOMPARE(ui.counter->geometry().right() + 1, 649);  // the right edge stays
+    QCOMPARE(ui.counter->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QVERIFY(ui.statusLine->geometry().right() < ui.counter->geometry().left());
+}
+
+void MainWindowTest::captionsShowWhole() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    for (int k = 1; k <= 27; ++k) {
+        QVERIFY2(ui.Selector(k)->sizeHint().width() <= ui.Selector(k)->width(),
+                 qPrintable(ui.Selector(k)->text()));
+        QVERIFY2(ui.UnitLabel(k)->sizeHint().width() <= ui.UnitLabel(k)->width(),
+                 qPrintable(ui.UnitLabel(k)->text()));
+    }
+    QVERIFY(ui.bars->sizeHint().width() <= ui.bars->width());
+    // One font for the menu bar and every drop-down menu.
+    const QFontInfo windowFont(window.font());
+    QList<QWidget*> menus = {window.menuBar()};
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        menus.append(menu);
+    }
+    for (QWidget* menu : menus) {
+        const QFontInfo menuFont(menu->font());
+        QCOMPARE(menuFont.family(), windowFont.family());
+        QCOMPARE(menuFont.pixelSize(), windowFont.pixelSize());
+    }
+}
+
+void MainWindowTest::templatesTakeNoFocusOrInput() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui.Selector(0), ui.ValueBox(0), ui.UnitLabel(0)}) {
+        QVERIFY(focus != control);
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!control->isEnabled());
+    }
+    QTest::keyClick(focus, Qt::Key_Space);
+    QVERIFY(window.SelectedParameter() != 0);
+    QVERIFY(ui.chartFrame->title() != "Option1");
+}
+
+void MainWindowTest::barsCheckBoxHasTheFormBackground() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage picture = ui.inner->grab().toImage();
+    // The check box's top right corner lies over the chart, beside the caption.
+    const QPoint corner = ui.bars->mapTo(ui.inner, QPoint(ui.bars->width() - 1, 0));
+    QVERIFY(ui.chart->geometry().contains(ui.chart->parentWidget()->mapFrom(ui.inner, corner)));
+    QCOMPARE(QColor(picture.pixel(corner)), QColor(240, 240, 240));
+}
 
 void MainWindowTest::startUpCaptions_data() {
     QTest::addColumn<QString>("control");
