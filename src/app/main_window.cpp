@@ -28,6 +28,7 @@
 #include "message_box.h"
 #include "option_group.h"
 #include "picture_box.h"
+#include "program_paths.h"
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
@@ -360,8 +361,8 @@ void MainWindow::FitSelectorCaptions() {
 void MainWindow::Load() {
     InitParameterLabels(*this);
     FitSelectorCaptions();
-    m_imagePath = m_programDirectory + QDir::separator();
-    m_configPath = m_programDirectory + QDir::separator() + QStringLiteral("conf.ini");
+    m_imagePath = DefaultImagePath(m_programDirectory);
+    m_configPath = ConfigFilePath(m_programDirectory);
 
     ConfigSettings settings;
     settings.imagePath = QFile::encodeName(m_imagePath).toStdString();

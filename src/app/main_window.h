@@ -78,6 +78,7 @@ public:
     // The decode pass's window operations.
     void ClearValueBoxes() override;
     void SetBusyCursor(bool on) override;
+    KeptLogs LogsKept() const override { return kAllLogs; }
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;

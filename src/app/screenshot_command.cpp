@@ -47,9 +47,16 @@ QStringList ConverterArguments(const QString& bitmapPath) {
 
 QString FindConverter(const QString& programDirectory) {
     if (!programDirectory.isEmpty()) {
-        const QFileInfo beside(QDir(programDirectory).filePath(kConverterName));
-        if (beside.isFile() && beside.isExecutable()) {
-            return beside.absoluteFilePath();
+        // Beside the program in the build tree; in libexec/keldar when installed, off PATH,
+        // because another well-known converter has the same name.
+        const QDir program(programDirectory);
+        for (const QString& candidate :
+             {program.filePath(kConverterName),
+              program.filePath(QStringLiteral("../libexec/keldar/") + kConverterName)}) {
+            const QFileInfo file(candidate);
+            if (file.isFile() && file.isExecutable()) {
+                return QDir::cleanPath(file.absoluteFilePath());
+            }
         }
     }
     return QStandardPaths::findExecutable(QStringLiteral("nconvert"));

@@ -31,8 +31,9 @@ enum class ScreenshotOutcome {
 // blanks or quotes it holds, because the converter is started without a shell.
 QStringList ConverterArguments(const QString& bitmapPath);
 
-// The converter program: "nconvert" in programDirectory when it is there, else the first one
-// on PATH; empty when there is none.
+// The converter program: "nconvert" in programDirectory when it is there, else in
+// programDirectory/../libexec/keldar/ (the installed layout), else the first one on PATH; empty
+// when there is none.
 QString FindConverter(const QString& programDirectory);
 
 // The screenshot (button "S"): copies the inner area into the canvas, writes it as a Windows

@@ -101,6 +101,7 @@ private slots:
     void reportsAFailedSave();
     void savesWithoutAConverter();
     void looksForTheConverterBesideTheProgramFirst();
+    void findsTheInstalledConverterInLibexec();
 
 private:
     QTemporaryDir m_programDir;  // holds the recording converter
@@ -244,6 +245,19 @@ void ScreenshotCommandTest::looksForTheConverterBesideTheProgramFirst() {
     QVERIFY(notProgram.open(QIODevice::WriteOnly));
     notProgram.close();
     QCOMPARE(keldar::FindConverter(empty.path()), m_pathDir.filePath("nconvert"));
+}
+
+void ScreenshotCommandTest::findsTheInstalledConverterInLibexec() {
+    // An installed layout: PREFIX/bin/keldar and PREFIX/libexec/keldar/nconvert.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("libexec/keldar"));
+    const QString bin = prefix.filePath("bin");
+    QVERIFY(!WriteRecordingConverter(prefix.filePath("libexec/keldar")).isEmpty());
+    QCOMPARE(keldar::FindConverter(bin), prefix.filePath("libexec/keldar/nconvert"));
+
+    // One beside the program still comes first.
+    QVERIFY(!WriteRecordingConverter(bin).isEmpty());
+    QCOMPARE(keldar::FindConverter(bin), prefix.filePath("bin/nconvert"));
 }
 
 QTEST_MAIN(ScreenshotCommandTest)

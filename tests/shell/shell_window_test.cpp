@@ -93,6 +93,7 @@ private slots:
     void screenshotOfTheWindowBecomesAPng();
     void refusesToWriteOverTheCapture();
     void configurationHidesTheButton();
+    void readsTheUsersConfigurationWhenNoneIsBesideTheProgram();
     void infoOpensOnce();
 };
 
@@ -162,6 +163,23 @@ void ShellWindowTest::configurationHidesTheButton() {
     window.show();
     QVERIFY(ScreenshotButton(window)->isHidden());
     QCOMPARE(window.ImagePath(), program.directory.path() + u'/');
+}
+
+void ShellWindowTest::readsTheUsersConfigurationWhenNoneIsBesideTheProgram() {
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath("keldar"));
+    QFile file(config.filePath("keldar/conf.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("SCREENSHOT=NO\nIMAGE_PATH=/shots/\n");
+    file.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+
+    Program program("");
+    MainWindow window(program.Services());
+    qputenv("XDG_CONFIG_HOME", saved);
+    QVERIFY(window.Command1()->isHidden());
+    QCOMPARE(window.ImagePath(), QStringLiteral("/shots/"));
 }
 
 void ShellWindowTest::infoOpensOnce() {
