@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFont>
@@ -15,7 +18,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <algorithm>
 #include <initializer_list>
 
@@ -157,6 +162,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
         menu->setFont(font());
     }
     Load();
+    UpdateTlmFileMenu();
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -285,11 +292,10 @@ void MainWindow::BuildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("File"));
     m_openAction = m_fileMenu->addAction(QStringLiteral("Open"));
     m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"));
-    // Created disabled and never enabled: its commands are not offered.
+    // Enabled while beacons are stored and no pass runs.
     m_tlmFileMenu = menuBar()->addMenu(QStringLiteral("TLM File"));
     m_writeCsvAction = m_tlmFileMenu->addAction(QStringLiteral("Write CSV File"));
     m_writeTlmAction = m_tlmFileMenu->addAction(QStringLiteral("Write TLM File"));
-    m_tlmFileMenu->menuAction()->setEnabled(false);
     // A title without items that acts when chosen.
     m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
 
@@ -419,6 +425,7 @@ void MainWindow::OnOpen() {
         return;
     }
     StartOpenCommand(m_state);
+    UpdateTlmFileMenu();
 
     toolkit::OpenDialogRequest request;
     request.filter = QString::fromLatin1(kOpenFilter);
@@ -444,6 +451,64 @@ void MainWindow::OnOpen() {
     DecodeQueue();
 }
 
+void MainWindow::OpenCaptures(const QStringList& paths) {
+    // Refused during a pass, as a second File > Open is.
+    if (m_decoding || paths.isEmpty()) {
+        return;
+    }
+    StartOpenCommand(m_state);
+    m_fileQueue->Clear();
+    for (const QString& path : paths) {
+        m_fileQueue->AddItem(path);
+    }
+    DecodeQueue();
+}
+
+// Drops: the local files of a drop, in the order given, are opened as one Open command.
+
+namespace {
+
+QStringList DroppedCaptures(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_decoding && !DroppedCaptures(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_decoding && !DroppedCaptures(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedCaptures(event->mimeData());
+    if (m_decoding || paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    OpenCaptures(paths);
+}
+
 void MainWindow::DecodeQueue() {
     const int count = m_fileQueue->ListCount();
     // The queue is counted with a 16-bit counter; a queue it cannot count ends the command.
@@ -452,6 +517,7 @@ void MainWindow::DecodeQueue() {
     }
     m_decoding = true;
     m_openAction->setEnabled(false);
+    UpdateTlmFileMenu();
     for (int i = 0; i < count; ++i) {
         m_currentFile = m_fileQueue->List(i);
         m_statusLine->setText(m_currentFile);
@@ -464,6 +530,15 @@ void MainWindow::DecodeQueue() {
     }
     m_openAction->setEnabled(true);
     m_decoding = false;
+    UpdateTlmFileMenu();
+}
+
+void MainWindow::UpdateTlmFileMenu() {
+    // Something to write, and no pass changing it meanwhile.
+    const bool enabled = !m_decoding && m_state.BeaconCount >= 1;
+    m_tlmFileMenu->menuAction()->setEnabled(enabled);
+    m_writeCsvAction->setEnabled(enabled);
+    m_writeTlmAction->setEnabled(enabled);
 }
 
 void MainWindow::OnExit() {
