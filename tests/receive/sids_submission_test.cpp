@@ -7,6 +7,7 @@
 
 #include "keldar_version.h"
 #include "sharing_settings.h"
+#include "sharing_text.h"
 #include "sids_submission.h"
 #include "sids_uploader.h"
 
@@ -43,6 +44,7 @@ private slots:
     void settingsProblems_data();
     void settingsProblems();
     void retryDelayDoublesUpToTheLongest();
+    void linesForTheUser();
 };
 
 void SidsSubmissionTest::formEncodesFields_data() {
@@ -216,6 +218,33 @@ void SidsSubmissionTest::retryDelayDoublesUpToTheLongest() {
     for (std::size_t i = 0; i < std::size(failures); ++i) {
         QCOMPARE(keldar::RetryDelay(failures[i], timings), expected[i]);
     }
+}
+
+void SidsSubmissionTest::linesForTheUser() {
+    const auto time = keldar::TimestampRecordTime("2024-05-17 12:34:56.789 UTC");
+    const auto submission = keldar::MakeSubmission(Station(), "\xC0\x01", *time);
+    QCOMPARE(keldar::DryRunLine(submission),
+             QStringLiteral("would share: noradID=99999 source=DL1ABC-7 "
+                            "timestamp=2024-05-17T12:34:56.789Z frame=C001 locator=longLat "
+                            "longitude=13.4E latitude=52.5N version=") +
+                 keldar::kVersionText);
+
+    using Outcome = keldar::SidsUploader::Outcome;
+    const QString name =
+        QStringLiteral("20240517T123456789Z-0123456789abcdef0123456789abcdef.sids");
+    QCOMPARE(
+        keldar::OutcomeLine(name, Outcome::Sent, QStringLiteral("201 Created"), "spool/refused"),
+        QStringLiteral("shared 2024-05-17T12:34:56.789Z: 201 Created"));
+    QCOMPARE(keldar::OutcomeLine(name, Outcome::Refused, QStringLiteral("400 Bad Request\r\nno"),
+                                 "spool/refused"),
+             QStringLiteral("refused 2024-05-17T12:34:56.789Z (kept in spool/refused): "
+                            "400 Bad Request - no"));
+    QCOMPARE(keldar::OutcomeLine(name, Outcome::WillRetry,
+                                 QStringLiteral("Connection refused; trying again in 10 s"),
+                                 "spool/refused"),
+             QStringLiteral("not shared yet 2024-05-17T12:34:56.789Z: Connection refused; trying "
+                            "again in 10 s"));
+    QCOMPARE(keldar::SharingCountsText(3, 1), QStringLiteral("3 shared, 1 waiting"));
 }
 
 QTEST_GUILESS_MAIN(SidsSubmissionTest)
