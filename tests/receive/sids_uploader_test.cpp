@@ -1,4 +1,8 @@
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -43,6 +47,26 @@ QByteArray ExpectedBody(const QByteArray& frameHex, int second) {
            "&locator=longLat&longitude=13.4E&latitude=52.5N&version=" + keldar::kVersionText;
 }
 
+// A certificate for 127.0.0.1 that no authority signed, valid until 2126.
+constexpr char kSelfSignedCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBjzCCATagAwIBAgIUHnQGk9TgkdSdALnX0iZvdL/qN3owCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMzAyMTA1MVoYDzIxMjYxMTE5
+MDIxMDUxWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAASrBVE0DSxb4hCPaXYD795pFiEq4yv6a6JpBiZnARuB1svRLTrHlsv8
+9/Pxyvle3/R/mbepGooZIzWFpzax9yCQo2QwYjAdBgNVHQ4EFgQU9yYsjINknLkw
+C6uMExyqLYRGY9MwHwYDVR0jBBgwFoAU9yYsjINknLkwC6uMExyqLYRGY9MwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC
+ID2CvsdrE3y5JhWsGLaOwq3jwo2IBRsz06zXOPGpKjijAiBVX4DUx3U1VoPliUC6
+cNBIttiRiWEr+M7tmZyiTVAR6g==
+-----END CERTIFICATE-----
+)";
+constexpr char kSelfSignedKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgANsDEs72nwJXkLR5
+Al8TB96D7CFTqeRg0cK8POgS3E+hRANCAASrBVE0DSxb4hCPaXYD795pFiEq4yv6
+a6JpBiZnARuB1svRLTrHlsv89/Pxyvle3/R/mbepGooZIzWFpzax9yCQ
+-----END PRIVATE KEY-----
+)";
+
 QList<Outcome> Outcomes(const QSignalSpy& spy) {
     QList<Outcome> outcomes;
     for (const auto& arguments : spy) {
@@ -64,6 +88,7 @@ private slots:
     void restartSendsWhatWasLeftAndNothingTwice();
     void oneRequestAtATimeOldestFirst();
     void nothingIsSentWithoutTheStationFields();
+    void certificateErrorsAreNeverIgnored();
 
 private:
     QTemporaryDir m_root;
@@ -238,6 +263,35 @@ void SidsUploaderTest::nothingIsSentWithoutTheStationFields() {
     QTest::qWait(100);
     QVERIFY(server.requests().isEmpty());
     QVERIFY(!QDir(spool).exists());
+}
+
+void SidsUploaderTest::certificateErrorsAreNeverIgnored() {
+    if (!QSslSocket::supportsSsl()) {
+        QSKIP("no TLS backend");
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(QByteArray(kSelfSignedCertificate)));
+    tls.setPrivateKey(QSslKey(QByteArray(kSelfSignedKey), QSsl::Ec));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int encrypted = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (server.nextPendingConnection()) {
+            ++encrypted;
+        }
+    });
+
+    const QUrl url(QStringLiteral("https://127.0.0.1:%1/api/telemetry/").arg(server.serverPort()));
+    SidsUploader uploader(Station(url), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
+    QCOMPARE(Outcomes(finished).first(), Outcome::WillRetry);
+    QCOMPARE(uploader.waitingCount(), 1);
+    QCOMPARE(encrypted, 0);
 }
 
 QTEST_GUILESS_MAIN(SidsUploaderTest)
