@@ -95,6 +95,8 @@ void DecodeOutputWriter::AppendBeaconLog(std::string_view line) {
 }
 
 void DecodeOutputWriter::AppendHexDump(std::string_view line) {
+    // Kept only for the hex log, where its one line per beacon is the beacon's call.
+    ++m_beacons;
     if (m_selector != OutputSelector::HexLog || m_failed) {
         return;
     }

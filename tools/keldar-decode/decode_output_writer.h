@@ -53,6 +53,13 @@ public:
     // table rows are written there.
     void ClearValueBoxes() override {}
     void SetBusyCursor(bool) override {}
+    // The beacon log is kept for every table selector too: its call is the one per beacon.
+    KeptLogs LogsKept() const override {
+        return {.frameLog = m_selector == OutputSelector::FrameLog,
+                .beaconLog =
+                    m_selector != OutputSelector::FrameLog && m_selector != OutputSelector::HexLog,
+                .hexDump = m_selector == OutputSelector::HexLog};
+    }
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
