@@ -11,11 +11,7 @@ namespace keldar {
 // and ignores everything that only moves controls.
 class CollectingWindow : public WindowOperations {
 public:
-    struct Logs {
-        bool frameLog = false;
-        bool beaconLog = false;
-        bool hexDump = false;
-    };
+    using Logs = KeptLogs;
 
     explicit CollectingWindow(Logs keep) : m_keep(keep) {}
 
@@ -27,6 +23,7 @@ public:
 
     void ClearValueBoxes() override {}
     void SetBusyCursor(bool) override {}
+    KeptLogs LogsKept() const override { return m_keep; }
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
