@@ -40,6 +40,12 @@ DecodeOutputWriter::DecodeOutputWriter(OutputSelector selector, const DecodingSt
     }
 }
 
+KeptLogs DecodeOutputWriter::LogsKept() const {
+    return {.frameLog = m_selector == OutputSelector::FrameLog,
+            .beaconLog = true,
+            .hexDump = m_selector == OutputSelector::HexLog};
+}
+
 bool DecodeOutputWriter::Flush() {
     if (!m_failed && !m_pending.empty()) {
         m_failed = !m_sink.Write(m_pending);

@@ -53,6 +53,9 @@ public:
     // table rows are written there.
     void ClearValueBoxes() override {}
     void SetBusyCursor(bool) override {}
+    // The beacon log operation is kept for every selector: it counts the beacons, and the
+    // table rows are written there.
+    KeptLogs LogsKept() const override;
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
