@@ -748,7 +748,7 @@ void MainWindowTest::dropDuringPassIsRefused() {
     QVERIFY(!takenDuring);
     QCOMPARE(ui.fileQueue->Items(), QStringList{a});
     QCOMPARE(window.State().BeaconCount, 200);
-    QCOMPARE(ui.beaconLog->ListCount(), 50);
+    QCOMPARE(ui.beaconLog->ListCount(), 200);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
     QCOMPARE(window.State().BeaconCount, 5);
 }
