@@ -114,9 +114,14 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
                 error = path + ": " + Reason(errno);
                 return false;
             }
-            return true;
-        }
-        if (reachable && S_ISLNK(link.st_mode)) {
+            struct stat opened {};
+            if (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                return true;
+            }
+            // Replaced by a regular file in the meantime: that one is replaced as a whole.
+            ::close(m_fd);
+            m_fd = -1;
+        } else if (reachable && S_ISLNK(link.st_mode)) {
             // The link stays; the regular file it points to is the one replaced.
             char* resolved = ::realpath(path.c_str(), nullptr);
             if (resolved == nullptr) {
