@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "capture_audio.h"
 #include "sample_capture.h"
 
 namespace {
@@ -11,7 +12,10 @@ namespace {
 int Usage() {
     std::fputs(
         "usage: keldar-sample-generator [--beacons N] [--timestamps text|binary|none]\n"
-        "                               [--other-every N] [--damaged-every N] [--seed N] OUTPUT\n",
+        "                               [--other-every N] [--damaged-every N] [--seed N]\n"
+        "                               [--audio FILE] OUTPUT\n"
+        "  --audio FILE  also write the frames as 9600 baud G3RUH receiver audio (48 kHz 16-bit\n"
+        "                mono WAV, or bare samples when FILE ends in .s16)\n",
         stderr);
     return 2;
 }
@@ -21,6 +25,7 @@ int Usage() {
 int main(int argc, char** argv) {
     keldar::SampleRecipe recipe;
     const char* output = nullptr;
+    const char* audio = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto number = [&](int& target) {
@@ -43,6 +48,8 @@ int main(int argc, char** argv) {
             if (!number(seed))
                 return Usage();
             recipe.seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--audio" && i + 1 < argc) {
+            audio = argv[++i];
         } else if (arg == "--timestamps" && i + 1 < argc) {
             std::string style = argv[++i];
             if (style == "text") {
@@ -60,7 +67,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (output == nullptr || recipe.beacons < 0) {
+    if (output == nullptr || recipe.beacons < 0 ||
+        (audio != nullptr && std::strcmp(audio, output) == 0)) {
         return Usage();
     }
     keldar::Bytes capture = keldar::GenerateSampleCapture(recipe);
@@ -73,6 +81,12 @@ int main(int argc, char** argv) {
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "keldar-sample-generator: %s: write failed\n", output);
+        return 1;
+    }
+    std::string error;
+    if (audio != nullptr &&
+        !keldar::WriteCaptureAudio(audio, capture, {.seed = recipe.seed}, error)) {
+        std::fprintf(stderr, "keldar-sample-generator: %s\n", error.c_str());
         return 1;
     }
     return 0;
