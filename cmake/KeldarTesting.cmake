@@ -19,6 +19,7 @@ function(keldar_add_qtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
+    # An empty configuration folder, so the developer's own ~/.config/keldar/conf.ini stays out.
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELDAR_SAMPLES=${PROJECT_SOURCE_DIR}/samples;KELDAR_BIN=${CMAKE_BINARY_DIR}/bin")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELDAR_SAMPLES=${PROJECT_SOURCE_DIR}/samples;KELDAR_BIN=${CMAKE_BINARY_DIR}/bin;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/no-user-config")
 endfunction()

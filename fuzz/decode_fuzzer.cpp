@@ -27,6 +27,7 @@ public:
     std::vector<std::string> hexLines;
     int pumps = 0;
 
+    keldar::KeptLogs LogsKept() const override { return keldar::kAllLogs; }
     void AppendFrameLog(std::string_view line) override { frameLog.emplace_back(line); }
     void AppendBeaconLog(std::string_view line) override { beaconLog.emplace_back(line); }
     void AppendHexDump(std::string_view line) override { hexLines.emplace_back(line); }

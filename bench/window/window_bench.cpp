@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -58,6 +59,10 @@ const Capture& FullCapture() {
     return capture;
 }
 
+QCheckBox* BarsCheckBox(const keldar::MainWindow& window) {
+    return window.findChild<QCheckBox*>(QStringLiteral("barsCheckBox"));
+}
+
 struct Program {
     ChoosingDialog dialog;
     SilentMessages messages;
@@ -69,7 +74,7 @@ struct Program {
         QCoreApplication::processEvents();
     }
     void Open() {
-        window.MenuFileOpen()->trigger();
+        window.findChild<QAction*>(QStringLiteral("openAction"))->trigger();
         // The chart's one redraw and the repaint of the window.
         QCoreApplication::processEvents();
     }
@@ -95,13 +100,15 @@ BENCHMARK(BM_OpenDecodePlot)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_SwitchParameter(benchmark::State& state) {
     Program program;
     program.Open();
-    if (program.window.Check1()->isChecked() != (state.range(0) == 1)) {
-        program.window.Check1()->click();
+    if (BarsCheckBox(program.window)->isChecked() != (state.range(0) == 1)) {
+        BarsCheckBox(program.window)->click();
     }
     int k = 6;
     for (auto _ : state) {
         k = k == 6 ? 13 : 6;
-        program.window.Option1Group()->SetValue(k, true);
+        program.window
+            .findChild<QRadioButton*>(keldar::MainWindow::GridControlName("parameterSelector", k))
+            ->setChecked(true);
         QCoreApplication::processEvents();
     }
     state.SetLabel(state.range(0) == 1 ? "bars" : "line");
@@ -112,7 +119,7 @@ void BM_ToggleBarsAndLine(benchmark::State& state) {
     Program program;
     program.Open();
     for (auto _ : state) {
-        program.window.Check1()->click();
+        BarsCheckBox(program.window)->click();
         QCoreApplication::processEvents();
     }
 }

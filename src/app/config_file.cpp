@@ -1,6 +1,12 @@
 #include "config_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
 #include <string_view>
 
 namespace keldar {
@@ -76,10 +82,38 @@ ConfigSettings ReadConfigLines(std::istream& in, const ConfigSettings& defaults,
 
 ConfigSettings ReadConfigFile(const std::filesystem::path& configPath,
                               const ConfigSettings& defaults, PathLetters pathLetters) {
-    std::ifstream in(configPath, std::ios::binary);
-    if (!in) {
+    // Opened without waiting, so a FIFO in its place cannot hold up the start; only a regular
+    // file is read, so a link to a device cannot feed it without end.
+    const int fd = ::open(configPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         return defaults;
     }
+    struct stat status {};
+    std::string text;
+    bool cut = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        text.resize(kConfigFileLimit + 1);
+        std::size_t length = 0;
+        while (length < text.size()) {
+            const ssize_t count = ::read(fd, text.data() + length, text.size() - length);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            length += static_cast<std::size_t>(count);
+        }
+        cut = length > kConfigFileLimit;
+        text.resize(std::min(length, kConfigFileLimit));
+    }
+    ::close(fd);
+    if (cut) {
+        // A line cut by the limit is not what was written: only whole lines count.
+        const auto lastEnd = text.find_last_of('\n');
+        text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
+    std::istringstream in(text);
     return ReadConfigLines(in, defaults, pathLetters);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <string>
@@ -27,9 +28,14 @@ constexpr PathLetters kPlatformPathLetters =
     PathLetters::AsWritten;
 #endif
 
+// The most of conf.ini that is read: settings are a few short lines.
+constexpr std::size_t kConfigFileLimit = 64 * 1024;
+
 // Reads conf.ini at configPath and returns defaults with the file's settings applied in file
-// order, so the last line of a key wins. A missing, unreadable or empty file, and any line the
-// reader cannot use, leave the settings as they stand; nothing is ever reported.
+// order, so the last line of a key wins. A missing, unreadable or empty file, anything but a
+// regular file (a FIFO, a device), and any line the reader cannot use, leave the settings as
+// they stand; nothing is ever reported. Only the whole lines of the first kConfigFileLimit
+// bytes are read.
 ConfigSettings ReadConfigFile(const std::filesystem::path& configPath,
                               const ConfigSettings& defaults, PathLetters pathLetters);
 

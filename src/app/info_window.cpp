@@ -20,7 +20,7 @@ using toolkit::TwipsRect;
 constexpr std::string_view kVersionDate = "02 Dec 2018";
 
 // One paragraph, all upper case, the same length as the old program's text so that it fills
-// Label11 the same way.
+// m_disclaimer the same way.
 constexpr std::string_view kDisclaimer =
     "THE KELDAR TELEMETRY DECODER IS GIVEN TO YOU AS IT STANDS. THE AUTHOR MAKES NO PROMISE OF "
     "ANY KIND ABOUT IT, WHETHER STATED OR IMPLIED, AND IN PARTICULAR NONE THAT IT IS FIT TO BE "
@@ -75,60 +75,63 @@ Info::Info()
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
 
-    Label1 = AddLabel(this, "Label1", TwipsRect(120, 120, 3855, 375),
-                      QStringLiteral("KELDAR-1 Telemetry Decoder"));
-    Label1->setFont(SansSerif(13.5));
-    Label3 = AddLabel(this, "Label3", TwipsRect(120, 600, 3255, 255),
-                      QStringLiteral("Copyright (C) 2018 the Keldar team"));
-    Label10 = AddLabel(this, "Label10", TwipsRect(120, 840, 3255, 255),
-                       QStringLiteral("Free to use for amateur radio"));
-    Label8 = AddLabel(this, "Label8", TwipsRect(120, 1080, 735, 255), QStringLiteral("Tolvek"));
-    Label8->setFont(SansSerif(8.25, true));
-    SetTextColour(Label8, Qt::black);
+    m_title = AddLabel(this, "titleLabel", TwipsRect(120, 120, 3855, 375),
+                       QStringLiteral("KELDAR-1 Telemetry Decoder"));
+    m_title->setFont(SansSerif(13.5));
+    m_rightsLine1 = AddLabel(this, "rightsLine1", TwipsRect(120, 600, 3255, 255),
+                             QStringLiteral("Copyright (C) 2018 the Keldar team"));
+    m_rightsLine2 = AddLabel(this, "rightsLine2", TwipsRect(120, 840, 3255, 255),
+                             QStringLiteral("Free to use for amateur radio"));
+    m_station =
+        AddLabel(this, "stationLabel", TwipsRect(120, 1080, 735, 255), QStringLiteral("Tolvek"));
+    m_station->setFont(SansSerif(8.25, true));
+    SetTextColour(m_station, Qt::black);
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(120, 1440, 3375, 615));
-    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Label2 = AddLabel(Frame1, "Label2", TwipsRect(120, 240, 3135, 255));
-    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_versionFrame = new QFrame(this);
+    m_versionFrame->setObjectName(QStringLiteral("versionFrame"));
+    m_versionFrame->setGeometry(TwipsRect(120, 1440, 3375, 615));
+    m_versionFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    m_versionLine = AddLabel(m_versionFrame, "versionLine", TwipsRect(120, 240, 3135, 255));
+    m_versionLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    Label6 = AddLabel(this, "Label6", TwipsRect(120, 2280, 855, 255), QStringLiteral("Homepage:"));
-    Label4 = AddLabel(this, "Label4", TwipsRect(1080, 2280, 1815, 255),
-                      QStringLiteral("keldar.example.org"));
-    Label7 = AddLabel(this, "Label7", TwipsRect(120, 2520, 615, 255), QStringLiteral("e-mail:"));
-    Label5 = AddLabel(this, "Label5", TwipsRect(1080, 2520, 1815, 255),
-                      QStringLiteral("tolvek@example.org"));
+    m_homepageCaption = AddLabel(this, "homepageCaption", TwipsRect(120, 2280, 855, 255),
+                                 QStringLiteral("Homepage:"));
+    m_homepage = AddLabel(this, "homepageLink", TwipsRect(1080, 2280, 1815, 255),
+                          QStringLiteral("keldar.example.org"));
+    m_emailCaption =
+        AddLabel(this, "emailCaption", TwipsRect(120, 2520, 615, 255), QStringLiteral("e-mail:"));
+    m_email = AddLabel(this, "emailLink", TwipsRect(1080, 2520, 1815, 255),
+                       QStringLiteral("tolvek@example.org"));
     // Drawn like links, but nothing opens them: the labels have no handler.
-    for (QLabel* link : {Label4, Label5}) {
+    for (QLabel* link : {m_homepage, m_email}) {
         link->setFont(SansSerif(8.25, false, true));
         SetTextColour(link, QColor(0, 0, 255));
     }
 
-    Label9 =
-        AddLabel(this, "Label9", TwipsRect(120, 2880, 1215, 255), QStringLiteral("BETA Relase"));
-    Label9->setFont(SansSerif(8.25, true));
-    SetTextColour(Label9, QColor(255, 0, 0));
+    m_betaNotice = AddLabel(this, "betaNotice", TwipsRect(120, 2880, 1215, 255),
+                            QStringLiteral("BETA Relase"));
+    m_betaNotice->setFont(SansSerif(8.25, true));
+    SetTextColour(m_betaNotice, QColor(255, 0, 0));
 
-    Label11 = AddLabel(this, "Label11", TwipsRect(120, 3240, 8415, 1215));
+    m_disclaimer = AddLabel(this, "disclaimer", TwipsRect(120, 3240, 8415, 1215));
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
-    Label11->setFont(arial);
-    Label11->setWordWrap(true);
-    SetTextColour(Label11, QColor(128, 128, 128));
+    m_disclaimer->setFont(arial);
+    m_disclaimer->setWordWrap(true);
+    SetTextColour(m_disclaimer, QColor(128, 128, 128));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/keldar/info_picture.png")));
-    Image1->setGeometry(TwipsRect(4080, 0, 4500, 3135));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setPixmap(QPixmap(QStringLiteral(":/keldar/info_picture.png")));
+    m_picture->setGeometry(TwipsRect(4080, 0, 4500, 3135));
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Load();
 }
 
 void Info::Load() {
-    Label2->setText(VersionText());
-    Label11->setText(DisclaimerText());
+    m_versionLine->setText(VersionText());
+    m_disclaimer->setText(DisclaimerText());
 }
 
 QString Info::VersionText() {

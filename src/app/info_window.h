@@ -20,28 +20,31 @@ public:
     // is open, else only brings the open one to the front. Returns it.
     static Info* Show();
 
-    // The version line, as Load writes it into Label2.
+    // The version line, as Load writes it into the version line.
     static QString VersionText();
-    // The warranty disclaimer, as Load writes it into Label11.
+    // The warranty disclaimer, as Load writes it into the disclaimer label.
     static QString DisclaimerText();
 
 private:
     // Fills the version line and the disclaimer, each time the window is loaded.
     void Load();
 
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* Label10;
-    QLabel* Label8;
-    QFrame* Frame1;
-    QLabel* Label2;
-    QLabel* Label6;
-    QLabel* Label4;
-    QLabel* Label7;
-    QLabel* Label5;
-    QLabel* Label9;
-    QLabel* Label11;
-    QLabel* Image1;
+    // Found by the same object names: titleLabel, rightsLine1, rightsLine2, stationLabel,
+    // versionFrame, versionLine, homepageCaption, homepageLink, emailCaption, emailLink,
+    // betaNotice, disclaimer, picture.
+    QLabel* m_title;
+    QLabel* m_rightsLine1;
+    QLabel* m_rightsLine2;
+    QLabel* m_station;
+    QFrame* m_versionFrame;
+    QLabel* m_versionLine;
+    QLabel* m_homepageCaption;
+    QLabel* m_homepage;
+    QLabel* m_emailCaption;
+    QLabel* m_email;
+    QLabel* m_betaNotice;
+    QLabel* m_disclaimer;
+    QLabel* m_picture;
 };
 
 // The picture the main window and the Info window carry as their icon (64 x 63 pixels).

@@ -7,6 +7,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("keldar"));
+    // Lets the desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KELDAR_APP_ID));
     keldar::toolkit::EndWhenLastWindowCloses();
 
     keldar::MainWindow window;

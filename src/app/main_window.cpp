@@ -23,6 +23,7 @@
 #include "message_box.h"
 #include "option_group.h"
 #include "picture_box.h"
+#include "program_paths.h"
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
@@ -135,6 +136,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 
     BuildControls();
     BuildMenus();
+    NameControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Load();
 }
@@ -148,23 +150,23 @@ void MainWindow::BuildControls() {
     setCentralWidget(m_inner);
 
     // The rule under the menu bar runs on past the right edge and is cut off there.
-    m_line1 = new QFrame(m_inner);
-    m_line1->setFrameShape(QFrame::HLine);
-    m_line1->setFrameShadow(QFrame::Plain);
-    m_line1->setLineWidth(1);
-    m_line1->setGeometry(TwipsRect(0, 120, 13560, 15));
+    m_menuRule = new QFrame(m_inner);
+    m_menuRule->setFrameShape(QFrame::HLine);
+    m_menuRule->setFrameShadow(QFrame::Plain);
+    m_menuRule->setLineWidth(1);
+    m_menuRule->setGeometry(TwipsRect(0, 120, 13560, 15));
 
     // The parameter grid: selector, value box and unit label of each parameter.
-    m_option1 = new toolkit::OptionButtonGroup(m_inner, kParameterControls);
+    m_parameterSelectors = new toolkit::OptionButtonGroup(m_inner, kParameterControls);
     for (int k = 0; k < kParameterControls; ++k) {
-        auto* option = m_option1->Button(k);
+        auto* option = m_parameterSelectors->Button(k);
         option->setText(QStringLiteral("Option1"));
         auto* value = new QLineEdit(m_inner);
         value->setReadOnly(true);
         SetBackground(value, QPalette::Base, toolkit::ColourFromBgr(kValueBoxColour));
         auto* unit = new QLabel(m_inner);
-        m_text1[static_cast<std::size_t>(k)] = value;
-        m_label2[static_cast<std::size_t>(k)] = unit;
+        m_valueBoxes[static_cast<std::size_t>(k)] = value;
+        m_unitLabels[static_cast<std::size_t>(k)] = unit;
         if (k == 0) {
             // The templates of the three control arrays, outside the visible area.
             option->setGeometry(TwipsRect(14400, 3360, 1575, 195));
@@ -179,91 +181,130 @@ void MainWindow::BuildControls() {
         value->setGeometry(TwipsRect(kValueLeft[column], top, 735, 285));
         unit->setGeometry(TwipsRect(kUnitLeft[column], top, 495, 255));
     }
-    Text1(23)->setFont(DesignFont(QStringLiteral("Arial Narrow"), 8.25));
+    ValueBox(23)->setFont(DesignFont(QStringLiteral("Arial Narrow"), 8.25));
 
     // The chart area.
-    m_frame1 = new QGroupBox(m_inner);
-    m_frame1->setGeometry(TwipsRect(120, 2760, 11055, 4335));
-    m_frame1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 9.75, true));
-    m_chart1 = new toolkit::Chart(m_frame1);
-    m_chart1->setGeometry(TwipsRect(120, 240, 10815, 3975));
-    m_chart1->setFont(font());
-    m_chart1->setToolTip(QStringLiteral("graphical value"));
-    m_chartBridge = std::make_unique<ChartBridge>(*m_chart1);
-    m_check1 = new QCheckBox(QStringLiteral("B"), m_frame1);
-    m_check1->setGeometry(TwipsRect(10560, 4080, 375, 195));
-    m_check1->setFont(font());
-    m_check1->setChecked(true);
+    m_chartFrame = new QGroupBox(m_inner);
+    m_chartFrame->setGeometry(TwipsRect(120, 2760, 11055, 4335));
+    m_chartFrame->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    m_chart = new toolkit::Chart(m_chartFrame);
+    m_chart->setGeometry(TwipsRect(120, 240, 10815, 3975));
+    m_chart->setFont(font());
+    m_chart->setToolTip(QStringLiteral("graphical value"));
+    m_chartBridge = std::make_unique<ChartBridge>(*m_chart);
+    m_barsCheckBox = new QCheckBox(QStringLiteral("B"), m_chartFrame);
+    m_barsCheckBox->setGeometry(TwipsRect(10560, 4080, 375, 195));
+    m_barsCheckBox->setFont(font());
+    m_barsCheckBox->setChecked(true);
     // The box is 25 pixels wide: the caption fits only close beside the indicator.
-    m_check1->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    m_barsCheckBox->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
 
-    m_label1 = new QLabel(m_inner);
-    m_label1->setGeometry(TwipsRect(6720, 2520, 4455, 255));
-    m_label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label1->setTextFormat(Qt::PlainText);
-    m_label1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    m_timestampLabel = new QLabel(m_inner);
+    m_timestampLabel->setGeometry(TwipsRect(6720, 2520, 4455, 255));
+    m_timestampLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_timestampLabel->setTextFormat(Qt::PlainText);
+    m_timestampLabel->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
 
     // The bottom bar.
-    m_command1 = new QPushButton(QStringLiteral("S"), m_inner);
-    m_command1->setGeometry(TwipsRect(120, 7200, 495, 255));
-    m_text4 = new QLineEdit(m_inner);
-    m_text4->setGeometry(TwipsRect(720, 7200, 8055, 285));
-    m_text4->setReadOnly(true);
-    m_text4->setFrame(false);
-    SetBackground(m_text4, QPalette::Base, QColor(kFormBackground));
-    SetBackground(m_text4, QPalette::Text, QColor(kStatusText));
-    m_text2 = new QLineEdit(m_inner);
-    m_text2->setGeometry(TwipsRect(8880, 7200, 855, 285));
-    m_text2->setReadOnly(true);
-    m_text2->setFrame(false);
-    m_text2->setAlignment(Qt::AlignRight);
-    SetBackground(m_text2, QPalette::Base, QColor(kFormBackground));
-    SetBackground(m_text2, QPalette::Text,
+    m_screenshotButton = new QPushButton(QStringLiteral("S"), m_inner);
+    m_screenshotButton->setGeometry(TwipsRect(120, 7200, 495, 255));
+    m_statusLine = new QLineEdit(m_inner);
+    m_statusLine->setGeometry(TwipsRect(720, 7200, 8055, 285));
+    m_statusLine->setReadOnly(true);
+    m_statusLine->setFrame(false);
+    SetBackground(m_statusLine, QPalette::Base, QColor(kFormBackground));
+    SetBackground(m_statusLine, QPalette::Text, QColor(kStatusText));
+    m_counter = new QLineEdit(m_inner);
+    m_counter->setGeometry(TwipsRect(8880, 7200, 855, 285));
+    m_counter->setReadOnly(true);
+    m_counter->setFrame(false);
+    m_counter->setAlignment(Qt::AlignRight);
+    SetBackground(m_counter, QPalette::Base, QColor(kFormBackground));
+    SetBackground(m_counter, QPalette::Text,
                   QApplication::palette("QMenu").color(QPalette::WindowText));
-    m_hscroll1 = new toolkit::ScrollBar(m_inner);
-    m_hscroll1->setGeometry(TwipsRect(9840, 7200, 1335, 375));
+    m_beaconScrollBar = new toolkit::ScrollBar(m_inner);
+    m_beaconScrollBar->setGeometry(TwipsRect(9840, 7200, 1335, 375));
 
     // Storage outside the visible area, never shown.
-    m_list3 = new toolkit::StorageListBox(m_inner);
-    m_list3->setGeometry(TwipsRect(12000, 9840, 4695, 1425));
-    m_list1 = new toolkit::StorageListBox(m_inner);
-    m_list1->setGeometry(TwipsRect(12000, 4680, 2775, 3960));
-    m_list2 = new toolkit::StorageListBox(m_inner);
-    m_list2->setGeometry(TwipsRect(14400, 720, 2655, 2010));
-    m_text5 = new toolkit::StorageTextBox(m_inner);
-    m_text5->setGeometry(TwipsRect(240, 10200, 10215, 1575));
-    m_picture2 = new toolkit::PictureBox(m_inner);
-    m_picture2->setGeometry(TwipsRect(16080, 3840, 1215, 615));
+    m_frameLog = new toolkit::StorageListBox(m_inner);
+    m_frameLog->setGeometry(TwipsRect(12000, 9840, 4695, 1425));
+    m_beaconLog = new toolkit::StorageListBox(m_inner);
+    m_beaconLog->setGeometry(TwipsRect(12000, 4680, 2775, 3960));
+    m_fileQueue = new toolkit::StorageListBox(m_inner);
+    m_fileQueue->setGeometry(TwipsRect(14400, 720, 2655, 2010));
+    m_hexDump = new toolkit::StorageTextBox(m_inner);
+    m_hexDump->setGeometry(TwipsRect(240, 10200, 10215, 1575));
+    m_screenshotCanvas = new toolkit::PictureBox(m_inner);
+    m_screenshotCanvas->setGeometry(TwipsRect(16080, 3840, 1215, 615));
 
-    connect(m_option1, &toolkit::OptionButtonGroup::Click, this,
-            [this](int k) { m_browser.Option1Click(k); });
-    connect(m_hscroll1, &toolkit::ScrollBar::Change, this,
-            [this] { m_browser.HScroll1Change(m_hscroll1->Value()); });
-    connect(m_check1, &QCheckBox::clicked, this, [this] { m_browser.Check1Click(); });
-    connect(m_command1, &QPushButton::clicked, this, &MainWindow::OnCommand1Click);
+    connect(m_parameterSelectors, &toolkit::OptionButtonGroup::Click, this,
+            [this](int k) { m_browser.OnParameterSelected(k); });
+    connect(m_beaconScrollBar, &toolkit::ScrollBar::Change, this,
+            [this] { m_browser.OnScrollPositionChanged(m_beaconScrollBar->Value()); });
+    connect(m_barsCheckBox, &QCheckBox::clicked, this, [this] { m_browser.OnBarsToggled(); });
+    connect(m_screenshotButton, &QPushButton::clicked, this, &MainWindow::OnScreenshot);
 }
 
 void MainWindow::BuildMenus() {
-    m_mnuFile = menuBar()->addMenu(QStringLiteral("File"));
-    m_menuFileOpen = m_mnuFile->addAction(QStringLiteral("Open"));
-    m_menuFileExit = m_mnuFile->addAction(QStringLiteral("Exit"));
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    m_openAction = m_fileMenu->addAction(QStringLiteral("Open"));
+    m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"));
     // Created disabled and never enabled: its commands are not offered.
-    m_mnuSettings = menuBar()->addMenu(QStringLiteral("TLM File"));
-    m_writeCsvFile = m_mnuSettings->addAction(QStringLiteral("Write CSV File"));
-    m_writeTlmFile = m_mnuSettings->addAction(QStringLiteral("Write TLM File"));
-    m_mnuSettings->menuAction()->setEnabled(false);
+    m_tlmFileMenu = menuBar()->addMenu(QStringLiteral("TLM File"));
+    m_writeCsvAction = m_tlmFileMenu->addAction(QStringLiteral("Write CSV File"));
+    m_writeTlmAction = m_tlmFileMenu->addAction(QStringLiteral("Write TLM File"));
+    m_tlmFileMenu->menuAction()->setEnabled(false);
     // A title without items that acts when chosen.
-    m_mnuInfo = menuBar()->addAction(QStringLiteral("Info"));
+    m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
 
-    connect(m_menuFileOpen, &QAction::triggered, this, &MainWindow::OnMenuFileOpen);
-    connect(m_menuFileExit, &QAction::triggered, this, &MainWindow::OnMenuFileExit);
-    connect(m_mnuInfo, &QAction::triggered, this, &MainWindow::OnMenuInfo);
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::OnOpen);
+    connect(m_exitAction, &QAction::triggered, this, &MainWindow::OnExit);
+    connect(m_infoAction, &QAction::triggered, this, &MainWindow::OnInfo);
+}
+
+QString MainWindow::GridControlName(const char* role, int k) {
+    return QLatin1String(role) + (k == 0 ? QStringLiteral("Template") : QString::number(k));
+}
+
+void MainWindow::NameControls() {
+    for (int k = 0; k < kParameterControls; ++k) {
+        Selector(k)->setObjectName(GridControlName("parameterSelector", k));
+        ValueBox(k)->setObjectName(GridControlName("valueBox", k));
+        UnitLabel(k)->setObjectName(GridControlName("unitLabel", k));
+    }
+    const std::initializer_list<std::pair<QObject*, const char*>> named = {
+        {m_inner, "innerArea"},
+        {m_chartFrame, "chartFrame"},
+        {m_chart, "chart"},
+        {m_barsCheckBox, "barsCheckBox"},
+        {m_timestampLabel, "timestampLabel"},
+        {m_menuRule, "menuRule"},
+        {m_screenshotButton, "screenshotButton"},
+        {m_statusLine, "statusLine"},
+        {m_counter, "counter"},
+        {m_beaconScrollBar, "beaconScrollBar"},
+        {m_frameLog, "frameLog"},
+        {m_beaconLog, "beaconLog"},
+        {m_fileQueue, "fileQueue"},
+        {m_hexDump, "hexDump"},
+        {m_screenshotCanvas, "screenshotCanvas"},
+        {m_fileMenu, "fileMenu"},
+        {m_openAction, "openAction"},
+        {m_exitAction, "exitAction"},
+        {m_tlmFileMenu, "tlmFileMenu"},
+        {m_writeCsvAction, "writeCsvAction"},
+        {m_writeTlmAction, "writeTlmAction"},
+        {m_infoAction, "infoAction"},
+    };
+    for (const auto& [object, name] : named) {
+        object->setObjectName(QLatin1String(name));
+    }
 }
 
 void MainWindow::Load() {
     InitParameterLabels(*this);
-    m_imagePath = m_programDirectory + QDir::separator();
-    m_configPath = m_programDirectory + QDir::separator() + QStringLiteral("conf.ini");
+    m_imagePath = DefaultImagePath(m_programDirectory);
+    m_configPath = ConfigFilePath(m_programDirectory);
 
     ConfigSettings settings;
     settings.imagePath = QFile::encodeName(m_imagePath).toStdString();
@@ -271,48 +312,48 @@ void MainWindow::Load() {
     settings = ReadConfigFile(QFile::encodeName(m_configPath).toStdString(), settings,
                               kPlatformPathLetters);
     m_imagePath = QFile::decodeName(QByteArray::fromStdString(settings.imagePath));
-    m_command1->setVisible(settings.showScreenshotButton);
+    m_screenshotButton->setVisible(settings.showScreenshotButton);
 
     // The screenshot canvas: never visible; its image is in pixels and persists.
-    m_picture2->setVisible(false);
+    m_screenshotCanvas->setVisible(false);
 }
 
-void MainWindow::FitPicture2() {
-    m_picture2->setGeometry(0, 0, m_inner->width(), m_inner->height());
+void MainWindow::FitScreenshotCanvas() {
+    m_screenshotCanvas->setGeometry(0, 0, m_inner->width(), m_inner->height());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FitPicture2();
+    FitScreenshotCanvas();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    FitPicture2();
+    FitScreenshotCanvas();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
-        FitPicture2();
+        FitScreenshotCanvas();
     }
 }
 
-toolkit::OptionButton* MainWindow::Option1(int k) const {
-    return m_option1->Button(k);
+toolkit::OptionButton* MainWindow::Selector(int k) const {
+    return m_parameterSelectors->Button(k);
 }
 
-QLineEdit* MainWindow::Text1(int k) const {
-    return k >= 0 && k < kParameterControls ? m_text1[static_cast<std::size_t>(k)] : nullptr;
+QLineEdit* MainWindow::ValueBox(int k) const {
+    return k >= 0 && k < kParameterControls ? m_valueBoxes[static_cast<std::size_t>(k)] : nullptr;
 }
 
-QLabel* MainWindow::Label2(int k) const {
-    return k >= 0 && k < kParameterControls ? m_label2[static_cast<std::size_t>(k)] : nullptr;
+QLabel* MainWindow::UnitLabel(int k) const {
+    return k >= 0 && k < kParameterControls ? m_unitLabels[static_cast<std::size_t>(k)] : nullptr;
 }
 
 // The Open command.
 
-void MainWindow::OnMenuFileOpen() {
+void MainWindow::OnOpen() {
     // One decode loop at a time: a second one would share the file queue and the beacon count
     // with the running one. The menu item is disabled meanwhile; this also covers any other
     // way of reaching the command.
@@ -328,9 +369,9 @@ void MainWindow::OnMenuFileOpen() {
     const toolkit::OpenDialogResult result = m_fileDialog->ShowOpen(this, request);
     switch (result.outcome) {
         case toolkit::OpenDialogResult::Outcome::Chosen:
-            m_list2->Clear();
+            m_fileQueue->Clear();
             for (const QString& entry : FileQueueFromSelection(result.selection)) {
-                m_list2->AddItem(entry);
+                m_fileQueue->AddItem(entry);
             }
             break;
         case toolkit::OpenDialogResult::Outcome::Cancelled:
@@ -346,16 +387,16 @@ void MainWindow::OnMenuFileOpen() {
 }
 
 void MainWindow::DecodeQueue() {
-    const int count = m_list2->ListCount();
+    const int count = m_fileQueue->ListCount();
     // The queue is counted with a 16-bit counter; a queue it cannot count ends the command.
     if (count - 1 > INT16_MAX) {
         return;
     }
     m_decoding = true;
-    m_menuFileOpen->setEnabled(false);
+    m_openAction->setEnabled(false);
     for (int i = 0; i < count; ++i) {
-        m_currentFile = m_list2->List(i);
-        m_text4->setText(m_currentFile);
+        m_currentFile = m_fileQueue->List(i);
+        m_statusLine->setText(m_currentFile);
         if (!m_currentFile.isEmpty()) {
             DecodeCaptureFile(QFile::encodeName(m_currentFile).toStdString(), m_state, *this);
         }
@@ -363,28 +404,28 @@ void MainWindow::DecodeQueue() {
             return;  // File > Exit: nothing more runs
         }
     }
-    m_menuFileOpen->setEnabled(true);
+    m_openAction->setEnabled(true);
     m_decoding = false;
 }
 
-void MainWindow::OnMenuFileExit() {
+void MainWindow::OnExit() {
     toolkit::End();
 }
 
-void MainWindow::OnMenuInfo() {
+void MainWindow::OnInfo() {
     Info::Show();
 }
 
-void MainWindow::OnCommand1Click() {
-    TakeScreenshot({m_inner, m_picture2, m_text4, m_messageBox}, m_currentFile, m_imagePath,
-                   m_programDirectory);
+void MainWindow::OnScreenshot() {
+    TakeScreenshot({m_inner, m_screenshotCanvas, m_statusLine, m_messageBox}, m_currentFile,
+                   m_imagePath, m_programDirectory);
 }
 
 // The decode pass's window operations.
 
 void MainWindow::ClearValueBoxes() {
     for (int k = 1; k <= kParameterCount; ++k) {
-        Text1(k)->clear();
+        ValueBox(k)->clear();
     }
 }
 
@@ -393,16 +434,16 @@ void MainWindow::SetBusyCursor(bool on) {
 }
 
 void MainWindow::AppendFrameLog(std::string_view line) {
-    m_list3->AddItem(Latin1(line));
+    m_frameLog->AddItem(Latin1(line));
 }
 
 void MainWindow::AppendBeaconLog(std::string_view line) {
-    m_list1->AddItem(Latin1(line));
+    m_beaconLog->AddItem(Latin1(line));
 }
 
 void MainWindow::AppendHexDump(std::string_view line) {
-    m_text5->Append(line);
-    m_text5->Append("\r\n");
+    m_hexDump->Append(line);
+    m_hexDump->Append("\r\n");
 }
 
 bool MainWindow::PumpEvents() {
@@ -410,19 +451,19 @@ bool MainWindow::PumpEvents() {
 }
 
 int MainWindow::ReadScrollPosition() {
-    return m_hscroll1->Value();
+    return m_beaconScrollBar->Value();
 }
 
 void MainWindow::SetCounterText(std::string_view text) {
-    m_text2->setText(Latin1(text));
+    m_counter->setText(Latin1(text));
 }
 
 void MainWindow::SetScrollMaximum(int maximum) {
-    m_hscroll1->SetMax(maximum);
+    m_beaconScrollBar->SetMax(maximum);
 }
 
 void MainWindow::SelectParameter(int k) {
-    m_option1->SetValue(k, true);
+    m_parameterSelectors->SetValue(k, true);
 }
 
 void MainWindow::ShowBeacon(int n) {
@@ -435,49 +476,49 @@ void MainWindow::PlotParameter(int k) {
 
 // What the browser and the chart loading write.
 
-void MainWindow::SetOptionCaption(int k, std::string_view caption) {
-    if (auto* option = Option1(k)) {
+void MainWindow::SetSelectorCaption(int k, std::string_view caption) {
+    if (auto* option = Selector(k)) {
         option->setText(Latin1(caption));
     }
 }
 
-std::string MainWindow::OptionCaption(int k) const {
-    const auto* option = Option1(k);
+std::string MainWindow::SelectorCaption(int k) const {
+    const auto* option = Selector(k);
     return option != nullptr ? option->text().toLatin1().toStdString() : std::string();
 }
 
-void MainWindow::SetOptionValue(int k, bool selected) {
-    m_option1->SetValue(k, selected);
+void MainWindow::SetSelectorValue(int k, bool selected) {
+    m_parameterSelectors->SetValue(k, selected);
 }
 
 void MainWindow::SetUnitCaption(int k, std::string_view unit) {
-    if (auto* label = Label2(k)) {
+    if (auto* label = UnitLabel(k)) {
         label->setText(Latin1(unit));
     }
 }
 
 void MainWindow::SetValueText(int k, std::string_view text) {
-    if (auto* box = Text1(k)) {
+    if (auto* box = ValueBox(k)) {
         box->setText(Latin1(text));
     }
 }
 
 void MainWindow::SetValueBackColour(int k, std::uint32_t bgr) {
-    if (auto* box = Text1(k)) {
+    if (auto* box = ValueBox(k)) {
         SetBackground(box, QPalette::Base, toolkit::ColourFromBgr(bgr));
     }
 }
 
 void MainWindow::SetTimestampCaption(std::string_view text) {
-    m_label1->setText(Latin1(text));
+    m_timestampLabel->setText(Latin1(text));
 }
 
 void MainWindow::SetFrameCaption(std::string_view caption) {
-    m_frame1->setTitle(Latin1(caption));
+    m_chartFrame->setTitle(Latin1(caption));
 }
 
 bool MainWindow::BarsTicked() const {
-    return m_check1->isChecked();
+    return m_barsCheckBox->isChecked();
 }
 
 ChartControl& MainWindow::Chart() {

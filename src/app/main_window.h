@@ -42,7 +42,7 @@ struct WindowServices {
     QString programDirectory;                          // empty: the program's own directory
 };
 
-// The program's working window, Form1: the parameter grid, the chart, the bottom bar, the
+// The program's working window: the parameter grid, the chart, the bottom bar, the
 // storage controls outside the visible area and the menus. Constructing it runs its start-up
 // (Load); the decode pass reaches it through its WindowOperations.
 class MainWindow : public QMainWindow, public WindowOperations, private BrowserControls {
@@ -54,33 +54,18 @@ public:
     explicit MainWindow(const WindowServices& services = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The controls, by their design names. Indexed controls take 0 (the template) to 27.
-    toolkit::OptionButtonGroup* Option1Group() const { return m_option1; }
-    toolkit::OptionButton* Option1(int k) const;
-    QLineEdit* Text1(int k) const;
-    QLabel* Label2(int k) const;
-    QGroupBox* Frame1() const { return m_frame1; }
-    toolkit::Chart* MSChart1() const { return m_chart1; }
-    QCheckBox* Check1() const { return m_check1; }
-    QLabel* Label1() const { return m_label1; }
-    QFrame* Line1() const { return m_line1; }
-    QPushButton* Command1() const { return m_command1; }
-    QLineEdit* Text4() const { return m_text4; }
-    QLineEdit* Text2() const { return m_text2; }
-    toolkit::ScrollBar* HScroll1() const { return m_hscroll1; }
-    toolkit::StorageListBox* List1() const { return m_list1; }
-    toolkit::StorageListBox* List2() const { return m_list2; }
-    toolkit::StorageListBox* List3() const { return m_list3; }
-    toolkit::StorageTextBox* Text5() const { return m_text5; }
-    toolkit::PictureBox* Picture2() const { return m_picture2; }
-    QMenu* MnuFile() const { return m_mnuFile; }
-    QAction* MenuFileOpen() const { return m_menuFileOpen; }
-    QAction* MenuFileExit() const { return m_menuFileExit; }
-    QMenu* MnuSettings() const { return m_mnuSettings; }
-    QAction* MnuInfo() const { return m_mnuInfo; }
-
-    // The inner area below the menu bar, where every control lies (the screenshot's source).
-    QWidget* InnerArea() const { return m_inner; }
+    // The controls are found by their object names (QObject::findChild):
+    //   parameterSelectorK, valueBoxK, unitLabelK   parameter K = 1..27 of the grid, and
+    //   parameterSelectorTemplate, valueBoxTemplate, unitLabelTemplate   their off-screen
+    //                                                templates
+    //   innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule
+    //   screenshotButton, statusLine, counter, beaconScrollBar
+    //   frameLog, beaconLog, fileQueue, hexDump, screenshotCanvas   (never shown)
+    //   fileMenu, openAction, exitAction, tlmFileMenu, writeCsvAction, writeTlmAction,
+    //   infoAction
+    // The object name of grid control `role` ("parameterSelector", "valueBox", "unitLabel")
+    // of parameter k, 0 naming the template.
+    static QString GridControlName(const char* role, int k);
 
     // Program state.
     const DecodingState& State() const { return m_state; }
@@ -93,6 +78,7 @@ public:
     // The decode pass's window operations.
     void ClearValueBoxes() override;
     void SetBusyCursor(bool on) override;
+    KeptLogs LogsKept() const override { return kAllLogs; }
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
@@ -105,12 +91,14 @@ public:
     void PlotParameter(int k) override;
 
 public slots:
-    void OnMenuFileOpen();
-    void OnMenuFileExit();
+    // File > Open: the file dialog, then the decode of the chosen captures.
+    void OnOpen();
+    // File > Exit: ends the program at once, a decode pass included.
+    void OnExit();
     // Opens the Info window, or brings the open one to the front.
-    void OnMenuInfo();
+    void OnInfo();
     // The screenshot of the inner area into ImagePath, then its PNG copy.
-    void OnCommand1Click();
+    void OnScreenshot();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -119,9 +107,9 @@ protected:
 
 private:
     // BrowserControls: what the browser and the chart loading write.
-    void SetOptionCaption(int k, std::string_view caption) override;
-    std::string OptionCaption(int k) const override;
-    void SetOptionValue(int k, bool selected) override;
+    void SetSelectorCaption(int k, std::string_view caption) override;
+    std::string SelectorCaption(int k) const override;
+    void SetSelectorValue(int k, bool selected) override;
     void SetUnitCaption(int k, std::string_view unit) override;
     void SetValueText(int k, std::string_view text) override;
     void SetValueBackColour(int k, std::uint32_t bgr) override;
@@ -130,10 +118,16 @@ private:
     bool BarsTicked() const override;
     ChartControl& Chart() override;
 
+    // Grid controls of parameter k, 0 naming the template; nullptr for any other k.
+    toolkit::OptionButton* Selector(int k) const;
+    QLineEdit* ValueBox(int k) const;
+    QLabel* UnitLabel(int k) const;
+
     void BuildControls();
     void BuildMenus();
+    void NameControls();
     void Load();
-    void FitPicture2();
+    void FitScreenshotCanvas();
     void DecodeQueue();
 
     DecodingState m_state;
@@ -151,30 +145,30 @@ private:
     bool m_decoding = false;
 
     QWidget* m_inner = nullptr;
-    toolkit::OptionButtonGroup* m_option1 = nullptr;
-    std::array<QLineEdit*, kParameterControls> m_text1{};
-    std::array<QLabel*, kParameterControls> m_label2{};
-    QGroupBox* m_frame1 = nullptr;
-    toolkit::Chart* m_chart1 = nullptr;
-    QCheckBox* m_check1 = nullptr;
-    QLabel* m_label1 = nullptr;
-    QFrame* m_line1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QLineEdit* m_text4 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    toolkit::ScrollBar* m_hscroll1 = nullptr;
-    toolkit::StorageListBox* m_list1 = nullptr;
-    toolkit::StorageListBox* m_list2 = nullptr;
-    toolkit::StorageListBox* m_list3 = nullptr;
-    toolkit::StorageTextBox* m_text5 = nullptr;
-    toolkit::PictureBox* m_picture2 = nullptr;
-    QMenu* m_mnuFile = nullptr;
-    QAction* m_menuFileOpen = nullptr;
-    QAction* m_menuFileExit = nullptr;
-    QMenu* m_mnuSettings = nullptr;
-    QAction* m_writeCsvFile = nullptr;
-    QAction* m_writeTlmFile = nullptr;
-    QAction* m_mnuInfo = nullptr;
+    toolkit::OptionButtonGroup* m_parameterSelectors = nullptr;
+    std::array<QLineEdit*, kParameterControls> m_valueBoxes{};
+    std::array<QLabel*, kParameterControls> m_unitLabels{};
+    QGroupBox* m_chartFrame = nullptr;
+    toolkit::Chart* m_chart = nullptr;
+    QCheckBox* m_barsCheckBox = nullptr;
+    QLabel* m_timestampLabel = nullptr;
+    QFrame* m_menuRule = nullptr;
+    QPushButton* m_screenshotButton = nullptr;
+    QLineEdit* m_statusLine = nullptr;
+    QLineEdit* m_counter = nullptr;
+    toolkit::ScrollBar* m_beaconScrollBar = nullptr;
+    toolkit::StorageListBox* m_beaconLog = nullptr;
+    toolkit::StorageListBox* m_fileQueue = nullptr;
+    toolkit::StorageListBox* m_frameLog = nullptr;
+    toolkit::StorageTextBox* m_hexDump = nullptr;
+    toolkit::PictureBox* m_screenshotCanvas = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QMenu* m_tlmFileMenu = nullptr;
+    QAction* m_writeCsvAction = nullptr;
+    QAction* m_writeTlmAction = nullptr;
+    QAction* m_infoAction = nullptr;
 };
 
 }  // namespace keldar

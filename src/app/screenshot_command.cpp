@@ -47,9 +47,16 @@ QStringList ConverterArguments(const QString& bitmapPath) {
 
 QString FindConverter(const QString& programDirectory) {
     if (!programDirectory.isEmpty()) {
-        const QFileInfo beside(QDir(programDirectory).filePath(kConverterName));
-        if (beside.isFile() && beside.isExecutable()) {
-            return beside.absoluteFilePath();
+        // Beside the program in the build tree; in libexec/keldar when installed, off PATH,
+        // because another well-known converter has the same name.
+        const QDir program(programDirectory);
+        for (const QString& candidate :
+             {program.filePath(kConverterName),
+              program.filePath(QStringLiteral("../libexec/keldar/") + kConverterName)}) {
+            const QFileInfo file(candidate);
+            if (file.isFile() && file.isExecutable()) {
+                return QDir::cleanPath(file.absoluteFilePath());
+            }
         }
     }
     return QStandardPaths::findExecutable(QStringLiteral("nconvert"));
@@ -60,15 +67,15 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
     // The canvas covers the inner area and has its size, so it takes the whole picture; Qt draws
     // the widgets into it instead of copying the screen, which also works when the window is
     // covered or minimised.
-    QImage& canvas = controls.picture2->Image();
-    const QSize size(controls.picture2->ScaleWidth(), controls.picture2->ScaleHeight());
+    QImage& canvas = controls.canvas->Image();
+    const QSize size(controls.canvas->ScaleWidth(), controls.canvas->ScaleHeight());
     if (canvas.size() != size) {
         // A box that has never been shown may not have sized its image yet.
         canvas = QImage(size, QImage::Format_RGB32);
     }
     if (!canvas.isNull()) {
         QPainter painter(&canvas);
-        controls.form->render(&painter, QPoint(), QRegion(canvas.rect()));
+        controls.area->render(&painter, QPoint(), QRegion(canvas.rect()));
     }
 
     const QString path = BitmapPath(currentFile, imagePath);
@@ -77,7 +84,7 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
     // with ImagePath set to the capture's directory the picture would replace the capture.
     if (SameFile(path, currentFile)) {
         controls.messages->Show(
-            controls.form->window(),
+            controls.area->window(),
             QStringLiteral("The screenshot was not saved:\n%1\nis the capture file being shown.")
                 .arg(path));
         return ScreenshotOutcome::Refused;
@@ -86,12 +93,12 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
     const QString reason = toolkit::SavePicture(canvas, path);
     if (!reason.isEmpty()) {
         controls.messages->Show(
-            controls.form->window(),
+            controls.area->window(),
             QStringLiteral("The screenshot could not be saved as\n%1\n\n%2").arg(path, reason));
         return ScreenshotOutcome::Failed;
     }
 
-    controls.text4->setText(path + QStringLiteral(" saved"));
+    controls.statusLine->setText(path + QStringLiteral(" saved"));
 
     // The converter is not waited for and its outcome is not looked at; a missing converter
     // leaves the bitmap as the screenshot.

@@ -15,9 +15,9 @@ class PictureBox;
 
 // What the screenshot command uses of the main window.
 struct ScreenshotControls {
-    QWidget* form = nullptr;                  // the window's inner area, below the menu bar
-    toolkit::PictureBox* picture2 = nullptr;  // the hidden canvas over the inner area
-    QLineEdit* text4 = nullptr;               // the status line
+    QWidget* area = nullptr;                // the window's inner area, below the menu bar
+    toolkit::PictureBox* canvas = nullptr;  // the hidden canvas over the inner area
+    QLineEdit* statusLine = nullptr;        // the status line
     toolkit::MessageBoxAdapter* messages = nullptr;
 };
 
@@ -31,11 +31,12 @@ enum class ScreenshotOutcome {
 // blanks or quotes it holds, because the converter is started without a shell.
 QStringList ConverterArguments(const QString& bitmapPath);
 
-// The converter program: "nconvert" in programDirectory when it is there, else the first one
-// on PATH; empty when there is none.
+// The converter program: "nconvert" in programDirectory when it is there, else in
+// programDirectory/../libexec/keldar/ (the installed layout), else the first one on PATH; empty
+// when there is none.
 QString FindConverter(const QString& programDirectory);
 
-// The screenshot (button "S"): copies the inner area into Picture2, writes it as a Windows
+// The screenshot (button "S"): copies the inner area into the canvas, writes it as a Windows
 // bitmap at BitmapPath(currentFile, imagePath), reports "<path> saved" in the status line and
 // starts the converter without waiting for it. A bitmap path that is the capture file itself is
 // refused, and a failed write is reported with the path and the reason; in both cases the status

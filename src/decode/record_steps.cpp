@@ -8,21 +8,22 @@
 namespace keldar {
 
 RecordSteps::RecordSteps(DecodingState& state, WindowOperations& window)
-    : m_state(state), m_window(window) {
+    : m_state(state), m_window(window), m_kept(window.LogsKept()) {
     m_line.reserve(3 * FrameBuffer::kPositions);
 }
 
 void RecordSteps::Process(bool endedWithFend) {
     const FrameBuffer& frame = m_state.Frame;
-    AssignAddressText(m_destination, frame, kDestinationFirst);
-    AssignAddressText(m_source, frame, kSourceFirst);
-
     if (frame(1) == kTimestampCommand) {
         m_state.CurrentTimestamp = TimestampText(frame, m_state.FrameLength, endedWithFend);
     }
-    m_line.clear();
-    AppendFrameLogLine(m_line, m_destination, m_source, m_state.FrameLength);
-    m_window.AppendFrameLog(m_line);
+    if (m_kept.frameLog) {
+        AssignAddressText(m_destination, frame, kDestinationFirst);
+        AssignAddressText(m_source, frame, kSourceFirst);
+        m_line.clear();
+        AppendFrameLogLine(m_line, m_destination, m_source, m_state.FrameLength);
+        m_window.AppendFrameLog(m_line);
+    }
 
     if (!IsBeacon(m_state, endedWithFend)) {
         return;
@@ -33,12 +34,19 @@ void RecordSteps::Process(bool endedWithFend) {
     if (stored) {
         ++m_state.BeaconCount;
     }
-    m_line.clear();
-    AppendBeaconLogLine(m_line, m_source, m_state.FrameLength);
-    m_window.AppendBeaconLog(m_line);
-    m_line.clear();
-    AppendHexLine(m_line, frame, m_state.FrameLength);
-    m_window.AppendHexDump(m_line);
+    if (m_kept.beaconLog) {
+        if (!m_kept.frameLog) {
+            AssignAddressText(m_source, frame, kSourceFirst);
+        }
+        m_line.clear();
+        AppendBeaconLogLine(m_line, m_source, m_state.FrameLength);
+        m_window.AppendBeaconLog(m_line);
+    }
+    if (m_kept.hexDump) {
+        m_line.clear();
+        AppendHexLine(m_line, frame, m_state.FrameLength);
+        m_window.AppendHexDump(m_line);
+    }
     if (stored) {
         BeaconRecord& record = m_state.Table.Entry(m_state.BeaconCount);
         record.Timestamp = m_state.CurrentTimestamp;

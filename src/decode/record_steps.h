@@ -19,6 +19,7 @@ public:
 private:
     DecodingState& m_state;
     WindowOperations& m_window;
+    KeptLogs m_kept;
     std::string m_destination;
     std::string m_source;
     std::string m_line;

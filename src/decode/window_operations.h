@@ -4,6 +4,16 @@
 
 namespace keldar {
 
+// The logs an implementation of WindowOperations keeps. The pass builds no line for a log
+// that nobody keeps, so a caller without logs pays nothing for them.
+struct KeptLogs {
+    bool frameLog = false;
+    bool beaconLog = false;
+    bool hexDump = false;
+};
+
+inline constexpr KeptLogs kAllLogs{.frameLog = true, .beaconLog = true, .hexDump = true};
+
 // Everything the decode pass does to the window. The main window implements it on its
 // controls; the command-line decoder and the tests implement it with plain collectors.
 //
@@ -16,6 +26,9 @@ public:
     // Empties the 27 value boxes.
     virtual void ClearValueBoxes() = 0;
     virtual void SetBusyCursor(bool on) = 0;
+    // Asked once at the start of a pass: the Append operations of the logs not kept are
+    // never called.
+    virtual KeptLogs LogsKept() const = 0;
     virtual void AppendFrameLog(std::string_view line) = 0;
     virtual void AppendBeaconLog(std::string_view line) = 0;
     // Appends the line followed by CR LF to the hex dump.

@@ -23,7 +23,7 @@ constexpr std::size_t kLabelLength = 5;
 
 void InitParameterLabels(BrowserControls& controls) {
     for (const ParameterInfo& row : ParameterCatalogue()) {
-        controls.SetOptionCaption(row.index, row.caption);
+        controls.SetSelectorCaption(row.index, row.caption);
     }
     for (const ParameterInfo& row : ParameterCatalogue()) {
         if (!row.unit.empty()) {
@@ -61,27 +61,27 @@ void BeaconBrowser::ShowBeacon(int n) {
     m_controls.SetTimestampCaption(record.Timestamp);
 }
 
-void BeaconBrowser::HScroll1Change(int position) {
+void BeaconBrowser::OnScrollPositionChanged(int position) {
     m_controls.SetCounterText(CounterText(position, m_state.BeaconCount));
     if (position > 0) {
         ShowBeacon(position);
     }
 }
 
-void BeaconBrowser::Option1Click(int k) {
+void BeaconBrowser::OnParameterSelected(int k) {
     m_selectedParameter = static_cast<std::int16_t>(k);
-    m_controls.SetFrameCaption(m_controls.OptionCaption(k));
+    m_controls.SetFrameCaption(m_controls.SelectorCaption(k));
     for (int j = 0; j < kParameterControls; ++j) {
         if (j != k) {
             m_controls.SetValueBackColour(j, kValueBoxColour);
-            m_controls.SetOptionValue(j, false);
+            m_controls.SetSelectorValue(j, false);
         }
     }
     m_controls.SetValueBackColour(k, kHighlightColour);
     PlotParameter(k);
 }
 
-void BeaconBrowser::Check1Click() {
+void BeaconBrowser::OnBarsToggled() {
     PlotParameter(m_selectedParameter);
 }
 

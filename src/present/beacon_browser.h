@@ -23,21 +23,22 @@ class BrowserControls {
 public:
     virtual ~BrowserControls() = default;
 
-    virtual void SetOptionCaption(int k, std::string_view caption) = 0;  // Option1(k)
-    virtual std::string OptionCaption(int k) const = 0;
-    virtual void SetOptionValue(int k, bool selected) = 0;
-    virtual void SetUnitCaption(int k, std::string_view unit) = 0;  // Label2(k)
-    virtual void SetValueText(int k, std::string_view text) = 0;    // Text1(k)
+    // Parameter selector k: its caption and whether it is selected.
+    virtual void SetSelectorCaption(int k, std::string_view caption) = 0;
+    virtual std::string SelectorCaption(int k) const = 0;
+    virtual void SetSelectorValue(int k, bool selected) = 0;
+    virtual void SetUnitCaption(int k, std::string_view unit) = 0;  // unit label k
+    virtual void SetValueText(int k, std::string_view text) = 0;    // value box k
     virtual void SetValueBackColour(int k, std::uint32_t bgr) = 0;
-    virtual void SetTimestampCaption(std::string_view text) = 0;  // Label1
-    virtual void SetCounterText(std::string_view text) = 0;       // Text2
-    virtual void SetFrameCaption(std::string_view caption) = 0;   // Frame1
-    virtual bool BarsTicked() const = 0;                          // Check1
-    virtual ChartControl& Chart() = 0;                            // MSChart1
+    virtual void SetTimestampCaption(std::string_view text) = 0;  // above the chart
+    virtual void SetCounterText(std::string_view text) = 0;       // "#p / count"
+    virtual void SetFrameCaption(std::string_view caption) = 0;   // the chart frame's title
+    virtual bool BarsTicked() const = 0;                          // check box "B"
+    virtual ChartControl& Chart() = 0;
 };
 
-// Writes the catalogue's captions into Option1(1..27) and its units into Label2 of the rows
-// that have one. Nothing at index 0 and no empty unit is written.
+// Writes the catalogue's captions into parameter selectors 1..27 and its units into the unit
+// labels of the rows that have one. Nothing at index 0 and no empty unit is written.
 void InitParameterLabels(BrowserControls& controls);
 
 // The beacon browser and the chart loading: shows one beacon of the table, follows the scroll
@@ -52,18 +53,18 @@ public:
     // a number outside the table shows an empty entry.
     void ShowBeacon(int n);
 
-    // The scroll bar's Change: counter "#p / count", then beacon p when p > 0.
-    void HScroll1Change(int position);
+    // The beacon scroll bar's Change: counter "#p / count", then beacon p when p > 0.
+    void OnScrollPositionChanged(int position);
 
     // Selector k became selected: records it, titles the chart frame, highlights its value
     // box (every other box white, every other selector cleared) and plots it.
-    void Option1Click(int k);
+    void OnParameterSelected(int k);
 
-    // Check1 was toggled: plots the selected parameter again as bars or as a line.
-    void Check1Click();
+    // Check box "B" was toggled: plots the selected parameter again as bars or as a line.
+    void OnBarsToggled();
 
     // Loads the chart with parameter k of beacons 1..BeaconCount: bars (pen width 1) when
-    // Check1 is ticked, else a line (pen width 100). Each row's label is characters 13 to 17
+    // "B" is ticked, else a line (pen width 100). Each row's label is characters 13 to 17
     // of the beacon's timestamp text, or the beacon number when that text is empty. A k that
     // names no parameter (0 before any selection, or the template selector) loads no rows:
     // the chart is emptied rather than left showing a parameter that is no longer selected.

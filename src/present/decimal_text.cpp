@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace keldar {
 
@@ -31,22 +30,21 @@ void IncrementDigits(std::string& digits) {
 }
 
 // Hundredths written with the separator before the last two digits: 5 -> "0.05".
-std::string HundredthsText(std::uint64_t hundredths, bool negative, char separator) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, hundredths).ptr;
-    std::size_t count = static_cast<std::size_t>(end - digits);
-    std::string text;
+void AppendHundredthsText(std::string& out, std::uint64_t hundredths, bool negative,
+                          char separator) {
+    // At least three digits, so one stands before the separator.
+    char digits[24] = {'0', '0'};
+    char* first = digits + 2;
+    char* end = std::to_chars(first, digits + sizeof digits, hundredths).ptr;
+    if (end - first < 3) {
+        first = end - 3;
+    }
     if (negative && hundredths != 0) {
-        text.push_back('-');
+        out.push_back('-');
     }
-    if (count < 3) {
-        text.append(3 - count, '0');
-        text.append(digits, end);
-    } else {
-        text.append(digits, end);
-    }
-    text.insert(text.end() - 2, separator);
-    return text;
+    out.append(first, end - 2);
+    out.push_back(separator);
+    out.append(end - 2, end);
 }
 
 // For values of everyday size, rounding the value itself gives the same hundredths as
@@ -69,11 +67,19 @@ bool QuickHundredths(double magnitude, std::uint64_t& hundredths) {
 }  // namespace
 
 std::string TwoDecimalsText(double v, char separator) {
+    std::string text;
+    AppendTwoDecimalsText(text, v, separator);
+    return text;
+}
+
+void AppendTwoDecimalsText(std::string& out, double v, char separator) {
     if (!std::isfinite(v)) {
-        return NonFiniteText(v);
+        out += NonFiniteText(v);
+        return;
     }
     if (std::uint64_t hundredths = 0; QuickHundredths(std::fabs(v), hundredths)) {
-        return HundredthsText(hundredths, v < 0, separator);
+        AppendHundredthsText(out, hundredths, v < 0, separator);
+        return;
     }
     // The 15 significant digits d0.d1...d14 and the power of ten of d0.
     char scientific[40];
@@ -112,18 +118,30 @@ std::string TwoDecimalsText(double v, char separator) {
     if (v < 0 && !zero) {
         hundredths.insert(hundredths.begin(), '-');
     }
-    return hundredths;
+    out += hundredths;
 }
 
 std::string WholeNumberText(double v) {
+    std::string text;
+    AppendWholeNumberText(text, v);
+    return text;
+}
+
+void AppendWholeNumberText(std::string& out, double v) {
     if (!std::isfinite(v)) {
-        return NonFiniteText(v);
+        out += NonFiniteText(v);
+        return;
     }
     // nearbyint rounds halves to even in the default rounding mode; adding 0.0 turns -0 into 0.
     double whole = std::nearbyint(v) + 0.0;
     char text[400];
-    auto end = std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed, 0).ptr;
-    return std::string(text, end);
+    char* end;
+    if (std::fabs(whole) < 9e18) {
+        end = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(whole)).ptr;
+    } else {
+        end = std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed, 0).ptr;
+    }
+    out.append(text, end);
 }
 
 std::string PlainDecimalText(double v, char separator) {
@@ -144,9 +162,16 @@ std::string PlainDecimalText(double v, char separator) {
 }
 
 std::string FullPrecisionText(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
+    std::string text;
+    AppendFullPrecisionText(text, v);
     return text;
+}
+
+void AppendFullPrecisionText(std::string& out, double v) {
+    // to_chars with a precision writes exactly what printf's "%.17g" writes.
+    char text[40];
+    auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17).ptr;
+    out.append(text, end);
 }
 
 }  // namespace keldar

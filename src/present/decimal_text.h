@@ -21,4 +21,10 @@ std::string PlainDecimalText(double v, char separator = '.');
 // Every significant digit: C's "%.17g", which reads back to the same double.
 std::string FullPrecisionText(double v);
 
+// The same texts appended to `out`, for writers of many values (the command-line decoder's
+// tables), which then build no temporary strings.
+void AppendTwoDecimalsText(std::string& out, double v, char separator = '.');
+void AppendWholeNumberText(std::string& out, double v);
+void AppendFullPrecisionText(std::string& out, double v);
+
 }  // namespace keldar

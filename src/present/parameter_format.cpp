@@ -33,4 +33,22 @@ std::string FormatParameterValue(int k, double v, char separator) {
     return {};
 }
 
+void AppendParameterValue(std::string& out, int k, double v, char separator) {
+    switch (Parameter(k).rule) {
+        case DisplayRule::WholeNumber:
+            AppendWholeNumberText(out, v);
+            return;
+        case DisplayRule::TwoDecimals:
+            AppendTwoDecimalsText(out, v, separator);
+            return;
+        case DisplayRule::TrueFalse:
+            out += v != 0 ? "True" : "False";
+            return;
+        case DisplayRule::SpacecraftModeName:
+        case DisplayRule::PointingModeName:
+            out += FormatParameterValue(k, v, separator);
+            return;
+    }
+}
+
 }  // namespace keldar

@@ -8,4 +8,7 @@ namespace keldar {
 // rule. `separator` is the user's decimal separator. k must be 1..27.
 std::string FormatParameterValue(int k, double v, char separator = '.');
 
+// The same text appended to `out`.
+void AppendParameterValue(std::string& out, int k, double v, char separator = '.');
+
 }  // namespace keldar

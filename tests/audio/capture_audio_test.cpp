@@ -19,6 +19,17 @@ TEST(CaptureAudio, DataFramesAreTheCapturesDataRecordsUnescaped) {
         {0x42},
     };
     EXPECT_EQ(CaptureDataFrames(capture), expected);
+
+    // The same when the capture comes a byte at a time, as the generator hands it over in pieces.
+    std::vector<Bytes> frames;
+    DataFrameReader reader;
+    for (std::uint8_t b : capture) {
+        reader.Feed(std::span(&b, 1), [&](const Bytes& frame) {
+            frames.push_back(frame);
+            return true;
+        });
+    }
+    EXPECT_EQ(frames, expected);
 }
 
 }  // namespace

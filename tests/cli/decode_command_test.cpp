@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "capture_builder.h"
-#include "decode_command.h"
+#include "cli_run.h"
 #include "temp_capture.h"
 
 namespace keldar::testing {
 namespace {
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result RunWith(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = RunDecodeCommand(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 Bytes TwoBeaconsAfterTimestamp(std::string_view timestamp) {
     Bytes capture = KissRecord(TextTimestampContent(timestamp));
@@ -105,8 +89,14 @@ TEST(DecodeCommand, TimestampFieldIsQuotedAndConvertedToUtf8) {
     const Case cases[] = {
         {"12:00, \"pass\" 3", "\"12:00, \"\"pass\"\" 3\""},
         {std::string("caf\xE9 ") + std::string(2, '\0'), "caf\xC3\xA9"},
-        {std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"line\nbreak", "\"line\nbreak\""},
+        // Codes 0-31 other than TAB as control pictures: a row is always one line.
+        {std::string("a\0b", 3),
+         "a\xE2\x90\x80"
+         "b"},
+        {"line\nbreak\r!\x1B?",
+         "line\xE2\x90\x8A"
+         "break\xE2\x90\x8D!\xE2\x90\x9B?"},
+        {"tab\there", "tab\there"},
     };
     for (const Case& c : cases) {
         // Padded to 27 characters with blanks, which the field drops again.
@@ -169,6 +159,124 @@ TEST(DecodeCommand, OutputFileIsWrittenButNeverOverAnInput) {
     Result missingDir = RunWith({"-o", (capture.dir() / "no" / "x.csv").string(), capture.path()});
     EXPECT_EQ(missingDir.status, 1);
     EXPECT_FALSE(std::filesystem::exists(capture.dir() / "no"));
+}
+
+TEST(DecodeCommand, EveryLogLineIsOneLineWhateverTheAddressBytes) {
+    // Address bytes that shift right to NUL, LF and CR: one line per record all the same.
+    BeaconBuilder beacon("", 0, "", 0);
+    const std::uint8_t destination[6] = {0x00, 0x14, 0x1A, 0x82, 0x82, 0x40};
+    for (int i = 0; i < 6; ++i) {
+        beacon.Byte(2 + i, destination[i]);
+        beacon.Byte(9 + i, destination[5 - i]);
+    }
+    Bytes capture = beacon.Record();
+    Append(capture, beacon.Record());
+    TempCapture file(capture);
+
+    const std::string dest =
+        "\xE2\x90\x80\xE2\x90\x8A\xE2\x90\x8D"
+        "AA";
+    const std::string source = "AA\xE2\x90\x8D\xE2\x90\x8A\xE2\x90\x80";
+    Result frames = RunWith({"--frame-log", file.path()});
+    EXPECT_EQ(frames.out, dest + "---" + source + "|  272\n" + dest + "---" + source + "|  272\n");
+    Result beacons = RunWith({"--beacon-log", file.path()});
+    EXPECT_EQ(beacons.out, source + " | 272\n" + source + " | 272\n");
+    // The hex log shows the bytes themselves.
+    Result hex = RunWith({"--hex-log", file.path()});
+    EXPECT_EQ(hex.out.substr(0, 21), "00 00 14 1A 82 82 40 ");
+}
+
+TEST(DecodeCommand, EveryBeaconGetsItsRowPastTheWindowsTable) {
+    constexpr int kBeacons = 32767 + 3;
+    Bytes capture;
+    capture.reserve(kBeacons * 274);
+    for (int n = 1; n <= kBeacons; ++n) {
+        Append(capture, BeaconBuilder().U16(34, static_cast<std::uint16_t>(n)).Record());
+    }
+    TempCapture file(capture);
+    for (const std::string selector : {"--csv", "--raw"}) {
+        Result run = RunWith({selector, file.path()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1 + kBeacons) << selector;
+        EXPECT_NE(run.out.find("\n32770,,32770,"), std::string::npos) << selector;
+    }
+    Result json = RunWith({"--json", file.path()});
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), kBeacons);
+    EXPECT_NE(json.out.find("\n{\"beacon\":32770,"), std::string::npos);
+    Result beacons = RunWith({"--beacon-log", file.path()});
+    EXPECT_EQ(std::count(beacons.out.begin(), beacons.out.end(), '\n'), kBeacons);
+}
+
+TEST(DecodeCommand, AnEmptyCaptureNameIsAFileThatCannotBeOpened) {
+    TempCapture a(BeaconBuilder().U16(34, 5).Record());
+    Result run = RunWith({"", a.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("keldar-decode: \"\": "), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\n1,,5,"), std::string::npos);
+}
+
+TEST(DecodeCommand, JsonLinesOneObjectPerBeacon) {
+    TempCapture capture(TwoBeaconsAfterTimestamp("2024-05-17 12:34:56.789 UTC"));
+    Result run = RunWith({"--json", capture.path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string first, second, rest;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_FALSE(std::getline(lines, rest));
+    EXPECT_TRUE(run.out.ends_with("}}\n"));
+
+    const std::string head =
+        "{\"beacon\":1,\"timestamp\":\"2024-05-17 12:34:56.789 UTC\","
+        "\"utc\":\"2024-05-17T12:34:56.789Z\",\"frame\":\"";
+    ASSERT_TRUE(first.starts_with(head)) << first;
+    const std::string frame = first.substr(head.size(), 540);
+    // Positions 2 to 271: the addresses first, the command count at 34 and 35.
+    EXPECT_TRUE(frame.starts_with("828486404040")) << frame;
+    EXPECT_EQ(frame.substr(2 * (34 - 2), 4), "0700");
+    EXPECT_EQ(frame.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    const std::string values = "\",\"values\":{\"Cmds since boot\":7,\"CDH Board Temp\":";
+    EXPECT_EQ(first.substr(head.size() + 540, values.size()), values);
+    EXPECT_NE(first.find("\"CDH Board Temp\":-3.45703125,\"Comm Board Temp\":0,"),
+              std::string::npos);
+    EXPECT_TRUE(first.ends_with(
+        ",\"Flight Model\":0,\"Spacecraft Mode\":0,\"Pointing Mode\":0,\"Eclipse\":0,"
+        "\"Enable X123\":0,\"Enable SPS\":0}}"));
+    EXPECT_NE(second.find(",\"SolarPanelMinusY Temp\":-41.599999999999994,"), std::string::npos);
+    EXPECT_NE(second.find(",\"BatteryCharge Curr\":-61.6,"), std::string::npos);
+    EXPECT_NE(second.find(",\"X-Ray Photometer\":4294967295,"), std::string::npos);
+    EXPECT_EQ(std::count(first.begin(), first.end(), ':'), 5 + 27 + 4);  // and the times' four
+}
+
+TEST(DecodeCommand, JsonTimestampsAreEscapedAndUtcOnlyWhenExact) {
+    struct Case {
+        std::string stored;
+        std::string timestamp;  // the JSON text of "timestamp"
+        std::string utc;        // the JSON text of "utc"
+    };
+    const Case cases[] = {
+        {"2024-05-17 12:34:56.789 UTC", "\"2024-05-17 12:34:56.789 UTC\"",
+         "\"2024-05-17T12:34:56.789Z\""},
+        {"2024-05-17 12:34:56.789 UTZ", "\"2024-05-17 12:34:56.789 UTZ\"", "null"},
+        {"2024-05-17 12:34:56,789 UTC", "\"2024-05-17 12:34:56,789 UTC\"", "null"},
+        {"a\"b\\c\td\ne\xE9",
+         "\"a\\\"b\\\\c\\td\xE2\x90\x8A"
+         "e\xC3\xA9\"",
+         "null"},
+        {"", "\"\"", "null"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.stored + std::string(27 - c.stored.size(), ' ');
+        Bytes capture = KissRecord(TextTimestampContent(text));
+        Append(capture, BeaconBuilder().Record());
+        TempCapture file(capture);
+        Result run = RunWith({"--json", file.path()});
+        EXPECT_NE(run.out.find("{\"beacon\":1,\"timestamp\":" + c.timestamp + ",\"utc\":" + c.utc +
+                               ",\"frame\":\""),
+                  std::string::npos)
+            << c.stored << "\n"
+            << run.out.substr(0, 100);
+    }
 }
 
 }  // namespace

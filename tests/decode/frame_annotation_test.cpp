@@ -82,6 +82,33 @@ TEST(HexLine, ThreeCharactersPerPositionUpTo512) {
     EXPECT_EQ(HexLine(frame, 0), "");
 }
 
+TEST(LogLines, OnlyTheLogsTheWindowKeepsAreWritten) {
+    const Bytes capture = Concat({KissRecord(TextTimestampContent("2024-05-17 12:34:56.789 UTC")),
+                                  BeaconBuilder("ABC", 0, "DEF", 1).Record()});
+    struct Case {
+        KeptLogs kept;
+        std::size_t frameLines, beaconLines, hexBytes;
+    };
+    const Case cases[] = {{{}, 0, 0, 0},
+                          {{.beaconLog = true}, 0, 1, 0},
+                          {{.frameLog = true, .hexDump = true}, 2, 0, 818}};
+    for (const Case& c : cases) {
+        DecodingState state;
+        RecordingWindow window;
+        window.kept = c.kept;
+        DecodeBytes(capture, state, window);
+        EXPECT_EQ(window.frameLog.size(), c.frameLines);
+        EXPECT_EQ(window.beaconLog.size(), c.beaconLines);
+        EXPECT_EQ(window.hexDump.size(), c.hexBytes);
+        if (c.beaconLines == 1) {
+            EXPECT_EQ(window.beaconLog[0], "DEF-1 | 272");  // its source without a frame log
+        }
+        // The beacon and its timestamp are stored whatever the window keeps.
+        EXPECT_EQ(state.BeaconCount, 1);
+        EXPECT_EQ(state.Table.At(1).Timestamp, "\t2024-05-17 12:34:56.789 UTC");
+    }
+}
+
 TEST(Timestamp, TextRecordGivesTabAndTwentySevenCharacters) {
     DecodingState state;
     RecordingWindow window;

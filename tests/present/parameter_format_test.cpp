@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "decimal_text.h"
 #include "parameter_catalogue.h"
@@ -177,6 +178,56 @@ TEST(DecimalText, TwoDecimalsMatchesTheDecimalRuleForEveryDecodableValue) {
     EXPECT_EQ(mismatches, 0);
     for (double v : {0.125, 2.675, 1.005, -3.456, 1e20, 123456789.125, 0.005, 1e-300}) {
         EXPECT_EQ(TwoDecimalsText(v), ReferenceTwoDecimals(v)) << v;
+    }
+}
+
+// The full-precision text is printf's "%.17g" to the byte, and the whole-number text the
+// rounded value's plain digits, for every raw value of every scaling and a few extremes.
+TEST(DecimalText, FullPrecisionAndWholeNumbersAreTheClassicTexts) {
+    std::vector<double> values = {0.0,    -0.0,    1e-320, -1e-320, 1e300,    -1e300,
+                                  2.5,    3.5,     -2.5,   0.5,     1e15,     4294967295.0,
+                                  9.9e18, -9.9e18, 1e22,   -4.5e18, 0.1 + 0.2};
+    for (int r = 0; r < 65536; r += 7) {
+        values.push_back(r * 163.8 / 327.68);
+        values.push_back(r * 0.1744 - 216);
+        values.push_back((r - 32768) / 10000.0 * 3);
+        values.push_back(r * 3.5568 - 61.6);
+    }
+    for (double v : values) {
+        char classic[400];
+        std::snprintf(classic, sizeof classic, "%.17g", v);
+        ASSERT_EQ(FullPrecisionText(v), classic);
+        std::snprintf(classic, sizeof classic, "%.0f", std::nearbyint(v) + 0.0);
+        ASSERT_EQ(WholeNumberText(v), classic) << classic;
+    }
+}
+
+TEST(FormatParameterValue, AppendingGivesTheSameText) {
+    const double values[] = {0,
+                             -0.0,
+                             1,
+                             2,
+                             3,
+                             4,
+                             7,
+                             0.004,
+                             -0.004,
+                             0.05,
+                             -0.05,
+                             0.125,
+                             -12.5,
+                             99.995,
+                             1e7 + 0.125,
+                             2147483647,
+                             -41.599999999999994};
+    for (int k = 1; k <= 27; ++k) {
+        for (double v : values) {
+            std::string appended = "x";
+            AppendParameterValue(appended, k, v, ',');
+            std::string expected = "x";
+            expected += FormatParameterValue(k, v, ',');
+            EXPECT_EQ(appended, expected) << k << " " << v;
+        }
     }
 }
 

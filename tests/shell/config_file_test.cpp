@@ -1,8 +1,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <string_view>
 
 #include "config_file.h"
 
@@ -25,6 +32,8 @@ private slots:
     void readsSettingLines();
     void keepsDefaultsWhenTheFileCannotBeRead();
     void keepsLinesReadBeforeAFault();
+    void readsOnlyARegularFile();
+    void readsOnlyTheWholeLinesOfTheFirst64KiB();
 };
 
 void ConfigFileTest::readsSettingLines_data() {
@@ -155,6 +164,71 @@ void ConfigFileTest::keepsLinesReadBeforeAFault() {
     const auto settings = keldar::ReadConfigLines(in, kDefaults, PathLetters::AsWritten);
     QCOMPARE(settings.imagePath, std::string("/before/"));
     QCOMPARE(settings.showScreenshotButton, false);
+}
+
+void ConfigFileTest::readsOnlyARegularFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string fifo = dir.filePath("conf.ini").toStdString();
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the reader wait for a writer, one that writes a setting comes after 2 s.
+    auto reading = std::async(std::launch::async, [&] {
+        return keldar::ReadConfigFile(fifo, kDefaults, PathLetters::AsWritten);
+    });
+    if (reading.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        const std::string_view setting = "SCREENSHOT=NO\n";
+        if (writer >= 0) {
+            (void)!::write(writer, setting.data(), setting.size());
+            ::close(writer);
+        }
+        QFAIL("reading a FIFO waited for a writer");
+    }
+    QCOMPARE(reading.get().showScreenshotButton, true);
+
+    // A link to a device is no regular file either.
+    const std::string link = dir.filePath("link.ini").toStdString();
+    QCOMPARE(::symlink("/dev/null", link.c_str()), 0);
+    QCOMPARE(keldar::ReadConfigFile(link, kDefaults, PathLetters::AsWritten).imagePath,
+             kDefaults.imagePath);
+}
+
+void ConfigFileTest::readsOnlyTheWholeLinesOfTheFirst64KiB() {
+    struct Case {
+        std::size_t settingAt;  // where "SCREENSHOT=NO" starts
+        bool shown;
+    };
+    const std::string setting = "SCREENSHOT=NO\r\n";
+    const Case cases[] = {
+        {keldar::kConfigFileLimit - setting.size(), false},     // ends at the limit
+        {keldar::kConfigFileLimit - setting.size() + 2, true},  // its line is cut
+        {keldar::kConfigFileLimit + 100, true},                 // beyond
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string path = dir.filePath("conf.ini").toStdString();
+        {
+            // Comment lines of 64 bytes, a shorter one to put the setting in place, the setting,
+            // then more comments.
+            std::string text;
+            while (text.size() + 64 <= c.settingAt) {
+                text += '#';
+                text.append(61, '-');
+                text += "\r\n";
+            }
+            if (text.size() < c.settingAt) {
+                text += '#';
+                text.append(c.settingAt - text.size(), '-');
+                text.back() = '\n';
+            }
+            text += setting;
+            text += std::string(200, '#') + "\n";
+            std::ofstream(path, std::ios::binary) << text;
+        }
+        const auto settings = keldar::ReadConfigFile(path, kDefaults, PathLetters::AsWritten);
+        QVERIFY2(settings.showScreenshotButton == c.shown, std::to_string(c.settingAt).c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(ConfigFileTest)

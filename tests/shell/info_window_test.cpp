@@ -42,7 +42,7 @@ void InfoWindowTest::opensOneWindowWithoutOwner() {
     QVERIFY(first->parentWidget() == nullptr);
     QVERIFY(!first->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(Caption(first, "Label2"), QStringLiteral("Version 0.3    (02 Dec 2018)"));
+    QCOMPARE(Caption(first, "versionLine"), QStringLiteral("Version 0.3    (02 Dec 2018)"));
     first->close();
 }
 
@@ -54,14 +54,14 @@ void InfoWindowTest::loadsAgainAfterClosing() {
 
     Info* again = Info::Show();
     QCOMPARE(OpenInfoWindows().size(), 1);
-    QCOMPARE(Caption(again, "Label2"), QStringLiteral("Version 0.3    (02 Dec 2018)"));
-    QCOMPARE(Caption(again, "Label11"), Info::DisclaimerText());
+    QCOMPARE(Caption(again, "versionLine"), QStringLiteral("Version 0.3    (02 Dec 2018)"));
+    QCOMPARE(Caption(again, "disclaimer"), Info::DisclaimerText());
     again->close();
 }
 
 void InfoWindowTest::showsItsPictures() {
     Info* info = Info::Show();
-    const auto* image = info->findChild<QLabel*>(QStringLiteral("Image1"));
+    const auto* image = info->findChild<QLabel*>(QStringLiteral("picture"));
     QVERIFY(image);
     QCOMPARE(image->pixmap().size(), QSize(300, 209));
     QVERIFY(keldar::ProgramIcon().availableSizes().contains(QSize(64, 63)));

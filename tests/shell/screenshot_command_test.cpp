@@ -72,18 +72,18 @@ struct Form {
         red.setColor(QPalette::Window, Qt::red);
         marker->setPalette(red);
         marker->setAutoFillBackground(true);
-        text4->setGeometry(48, 480, 537, 19);
-        text4->setText("status before");
-        picture2->setGeometry(0, 0, 752, 510);
-        picture2->hide();
+        statusLine->setGeometry(48, 480, 537, 19);
+        statusLine->setText("status before");
+        canvas->setGeometry(0, 0, 752, 510);
+        canvas->hide();
         widget.show();
     }
-    keldar::ScreenshotControls Controls() { return {&widget, picture2, text4, &messages}; }
+    keldar::ScreenshotControls Controls() { return {&widget, canvas, statusLine, &messages}; }
 
     QWidget widget;
     QWidget* marker = new QWidget(&widget);
-    QLineEdit* text4 = new QLineEdit(&widget);
-    keldar::toolkit::PictureBox* picture2 = new keldar::toolkit::PictureBox(&widget);
+    QLineEdit* statusLine = new QLineEdit(&widget);
+    keldar::toolkit::PictureBox* canvas = new keldar::toolkit::PictureBox(&widget);
     RecordingMessages messages;
 };
 
@@ -101,6 +101,7 @@ private slots:
     void reportsAFailedSave();
     void savesWithoutAConverter();
     void looksForTheConverterBesideTheProgramFirst();
+    void findsTheInstalledConverterInLibexec();
 
 private:
     QTemporaryDir m_programDir;  // holds the recording converter
@@ -129,7 +130,7 @@ void ScreenshotCommandTest::savesTheInnerAreaAndStartsTheConverter() {
     QCOMPARE(picture.size(), QSize(752, 510));
     QCOMPARE(QColor(picture.pixel(120, 65)), QColor(Qt::red));
     QCOMPARE(QColor(picture.pixel(99, 65)), QColor(240, 240, 240));
-    QCOMPARE(form.text4->text(), bitmap + " saved");
+    QCOMPARE(form.statusLine->text(), bitmap + " saved");
     QVERIFY(form.messages.texts.isEmpty());
 
     // Twice for the same capture: the same bitmap again, and the converter again.
@@ -174,7 +175,7 @@ void ScreenshotCommandTest::refusesToWriteOverTheCapture() {
     QCOMPARE(keldar::TakeScreenshot(form.Controls(), capture, imagePath, m_programDir.path()),
              ScreenshotOutcome::Refused);
     QCOMPARE(Contents(capture), before);
-    QCOMPARE(form.text4->text(), QStringLiteral("status before"));
+    QCOMPARE(form.statusLine->text(), QStringLiteral("status before"));
     QCOMPARE(form.messages.texts.size(), 1);
     QVERIFY2(form.messages.texts[0].contains(captureName), qPrintable(form.messages.texts[0]));
     QCOMPARE(Calls(m_programDir.path()).size(), callsBefore);
@@ -209,7 +210,7 @@ void ScreenshotCommandTest::reportsAFailedSave() {
     const QString imagePath = dir.filePath(imagePathInDir);
     QCOMPARE(keldar::TakeScreenshot(form.Controls(), currentFile, imagePath, m_programDir.path()),
              ScreenshotOutcome::Failed);
-    QCOMPARE(form.text4->text(), QStringLiteral("status before"));
+    QCOMPARE(form.statusLine->text(), QStringLiteral("status before"));
     QCOMPARE(form.messages.texts.size(), 1);
     const QString message = form.messages.texts[0];
     QVERIFY2(message.contains(imagePath), qPrintable(message));
@@ -231,7 +232,7 @@ void ScreenshotCommandTest::savesWithoutAConverter() {
 
     QCOMPARE(outcome, ScreenshotOutcome::Saved);
     QVERIFY(QFileInfo(shots.filePath("pass1.bmp")).isFile());
-    QCOMPARE(form.text4->text(), shots.filePath("pass1.bmp") + " saved");
+    QCOMPARE(form.statusLine->text(), shots.filePath("pass1.bmp") + " saved");
     QVERIFY(form.messages.texts.isEmpty());
 }
 
@@ -244,6 +245,19 @@ void ScreenshotCommandTest::looksForTheConverterBesideTheProgramFirst() {
     QVERIFY(notProgram.open(QIODevice::WriteOnly));
     notProgram.close();
     QCOMPARE(keldar::FindConverter(empty.path()), m_pathDir.filePath("nconvert"));
+}
+
+void ScreenshotCommandTest::findsTheInstalledConverterInLibexec() {
+    // An installed layout: PREFIX/bin/keldar and PREFIX/libexec/keldar/nconvert.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("libexec/keldar"));
+    const QString bin = prefix.filePath("bin");
+    QVERIFY(!WriteRecordingConverter(prefix.filePath("libexec/keldar")).isEmpty());
+    QCOMPARE(keldar::FindConverter(bin), prefix.filePath("libexec/keldar/nconvert"));
+
+    // One beside the program still comes first.
+    QVERIFY(!WriteRecordingConverter(bin).isEmpty());
+    QCOMPARE(keldar::FindConverter(bin), prefix.filePath("bin/nconvert"));
 }
 
 QTEST_MAIN(ScreenshotCommandTest)

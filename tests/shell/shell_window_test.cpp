@@ -61,9 +61,26 @@ QByteArray Contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+template <class T>
+T* Find(const MainWindow& window, const char* name) {
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (found == nullptr) {
+        qFatal("no control named %s", name);
+    }
+    return found;
+}
+
+QPushButton* ScreenshotButton(const MainWindow& window) {
+    return Find<QPushButton>(window, "screenshotButton");
+}
+
+QLineEdit* StatusLine(const MainWindow& window) {
+    return Find<QLineEdit>(window, "statusLine");
+}
+
 void Open(MainWindow& window, AnsweringDialog& dialog, const QString& capture) {
     dialog.paths = {capture};
-    window.MenuFileOpen()->trigger();
+    Find<QAction>(window, "openAction")->trigger();
 }
 
 }  // namespace
@@ -76,6 +93,7 @@ private slots:
     void screenshotOfTheWindowBecomesAPng();
     void refusesToWriteOverTheCapture();
     void configurationHidesTheButton();
+    void readsTheUsersConfigurationWhenNoneIsBesideTheProgram();
     void infoOpensOnce();
 };
 
@@ -94,7 +112,7 @@ void ShellWindowTest::screenshotOfTheWindowBecomesAPng() {
     MainWindow window(program.Services());
     window.show();
     QCOMPARE(window.ImagePath(), imagePath);
-    QVERIFY(window.Command1()->isVisible());
+    QVERIFY(ScreenshotButton(window)->isVisible());
 
     const QString capture = CopySample("pass1.kss", shots.filePath("pass1.kss"));
     QVERIFY(!capture.isEmpty());
@@ -103,17 +121,17 @@ void ShellWindowTest::screenshotOfTheWindowBecomesAPng() {
 
     // Without a converter the bitmap stays: the whole inner area, at 96 dpi.
     const QString bitmap = imagePath + "pass1.bmp";
-    QTest::mouseClick(window.Command1(), Qt::LeftButton);
-    QCOMPARE(window.Text4()->text(), bitmap + " saved");
+    QTest::mouseClick(ScreenshotButton(window), Qt::LeftButton);
+    QCOMPARE(StatusLine(window)->text(), bitmap + " saved");
     const QImage picture(bitmap, "BMP");
     QCOMPARE(picture.size(), QSize(752, 510));
-    QCOMPARE(window.InnerArea()->size(), QSize(752, 510));
+    QCOMPARE(Find<QWidget>(window, "innerArea")->size(), QSize(752, 510));
     QCOMPARE(picture.pixel(2, 505), qRgb(240, 240, 240));
 
     // With our converter beside the program, the PNG takes the bitmap's place.
     QVERIFY(QFile::copy(qEnvironmentVariable("KELDAR_BIN") + "/nconvert",
                         program.directory.filePath("nconvert")));
-    QTest::mouseClick(window.Command1(), Qt::LeftButton);
+    QTest::mouseClick(ScreenshotButton(window), Qt::LeftButton);
     const QString png = imagePath + "pass1.png";
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(png) && !QFile::exists(bitmap), 30000);
     const QImage converted(png);
@@ -131,20 +149,37 @@ void ShellWindowTest::refusesToWriteOverTheCapture() {
     const QString capture = CopySample("pass1.kss", logs.filePath("PASS1.KSS"));
     QVERIFY(!capture.isEmpty());
     Open(window, program.dialog, capture);
-    const QString status = window.Text4()->text();
+    const QString status = StatusLine(window)->text();
 
-    QTest::mouseClick(window.Command1(), Qt::LeftButton);
+    QTest::mouseClick(ScreenshotButton(window), Qt::LeftButton);
     QCOMPARE(Contents(capture), Contents(qEnvironmentVariable("KELDAR_SAMPLES") + "/pass1.kss"));
     QCOMPARE(program.messages.texts.size(), 1);
-    QCOMPARE(window.Text4()->text(), status);
+    QCOMPARE(StatusLine(window)->text(), status);
 }
 
 void ShellWindowTest::configurationHidesTheButton() {
     Program program("SCREENSHOT = YES\r\nSCREENSHOT=YES\t\r\n");
     MainWindow window(program.Services());
     window.show();
-    QVERIFY(window.Command1()->isHidden());
+    QVERIFY(ScreenshotButton(window)->isHidden());
     QCOMPARE(window.ImagePath(), program.directory.path() + u'/');
+}
+
+void ShellWindowTest::readsTheUsersConfigurationWhenNoneIsBesideTheProgram() {
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath("keldar"));
+    QFile file(config.filePath("keldar/conf.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("SCREENSHOT=NO\nIMAGE_PATH=/shots/\n");
+    file.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+
+    Program program("");
+    MainWindow window(program.Services());
+    qputenv("XDG_CONFIG_HOME", saved);
+    QVERIFY(ScreenshotButton(window)->isHidden());
+    QCOMPARE(window.ImagePath(), QStringLiteral("/shots/"));
 }
 
 void ShellWindowTest::infoOpensOnce() {
@@ -153,8 +188,8 @@ void ShellWindowTest::infoOpensOnce() {
     window.show();
     QVERIFY(window.windowIcon().availableSizes().contains(QSize(64, 63)));
 
-    window.MnuInfo()->trigger();
-    window.MnuInfo()->trigger();
+    Find<QAction>(window, "infoAction")->trigger();
+    Find<QAction>(window, "infoAction")->trigger();
     QList<keldar::Info*> open;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* info = qobject_cast<keldar::Info*>(widget); info && info->isVisible()) {

@@ -17,9 +17,11 @@ public:
     int pumps = 0;
     int scrollPosition = 1;
     int stopAfterPumps = -1;  // PumpEvents answers false from this pump on (-1: never)
+    KeptLogs kept = kAllLogs;
 
     void ClearValueBoxes() override { calls.push_back("ClearValueBoxes"); }
     void SetBusyCursor(bool on) override { calls.push_back(on ? "Busy on" : "Busy off"); }
+    KeptLogs LogsKept() const override { return kept; }
     void AppendFrameLog(std::string_view line) override {
         frameLog.emplace_back(line);
         calls.push_back("FrameLog " + std::string(line));

@@ -24,6 +24,7 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
     const QString second = workspace.Write("b.kss", Pass(5, 500, ""));
     workspace.dialog.Choose(workspace.Selection({"a.kss", "b.kss"}));
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -35,21 +36,21 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
             [&] {
                 // Runs from the pass's first event pump, after its first record.
                 storedAtExit = window.State().BeaconCount;
-                window.MenuFileExit()->trigger();
+                ui.exit->trigger();
                 QMetaObject::invokeMethod(
                     &window, [&] { handlerAfterExit = true; }, Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
-        window.MenuFileOpen()->trigger();
+        ui.open->trigger();
     });
     const int status = QCoreApplication::exec();
 
     QCOMPARE(status, 0);
     QVERIFY(toolkit::Ending());
     QCOMPARE(storedAtExit, 1);
-    QCOMPARE(window.State().BeaconCount, 1);    // nothing decoded after Exit
-    QCOMPARE(window.CurrentFile(), first);      // the second file was never started
-    QVERIFY(window.Text2()->text().isEmpty());  // no closing steps
+    QCOMPARE(window.State().BeaconCount, 1);  // nothing decoded after Exit
+    QCOMPARE(window.CurrentFile(), first);    // the second file was never started
+    QVERIFY(ui.counter->text().isEmpty());    // no closing steps
     QVERIFY(!window.isVisible());
     QVERIFY(!toolkit::PumpEvents());
     QVERIFY(!handlerAfterExit);

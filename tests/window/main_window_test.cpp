@@ -31,8 +31,8 @@ QColor BackColour(const QLineEdit* box) {
     return box->palette().color(QPalette::Base);
 }
 
-void Select(MainWindow& window, int k) {
-    auto* option = window.Option1(k);
+void Select(const WindowControls& ui, int k) {
+    auto* option = ui.Selector(k);
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
 }
 
@@ -85,19 +85,19 @@ void MainWindowTest::startUpCaptions_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("k");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Option1(0)") << "Option1" << 0 << "Option1";
-    QTest::newRow("Option1(1)") << "Option1" << 1 << "Cmds since boot";
-    QTest::newRow("Option1(23)") << "Option1" << 23 << "Spacecraft Mode";
-    QTest::newRow("Option1(27)") << "Option1" << 27 << "Enable SPS";
-    QTest::newRow("Label2(0)") << "Label2" << 0 << "";
-    QTest::newRow("Label2(1)") << "Label2" << 1 << "";
-    QTest::newRow("Label2(2)") << "Label2" << 2 << "C";
-    QTest::newRow("Label2(7)") << "Label2" << 7 << "mA";
-    QTest::newRow("Label2(19)") << "Label2" << 19 << "DN";
-    QTest::newRow("Label2(20)") << "Label2" << 20 << "deg";
-    QTest::newRow("Label2(21)") << "Label2" << 21 << "deg";
-    QTest::newRow("Label2(22)") << "Label2" << 22 << "";
-    QTest::newRow("Label2(27)") << "Label2" << 27 << "";
+    QTest::newRow("selector 0") << "selector" << 0 << "Option1";
+    QTest::newRow("selector 1") << "selector" << 1 << "Cmds since boot";
+    QTest::newRow("selector 23") << "selector" << 23 << "Spacecraft Mode";
+    QTest::newRow("selector 27") << "selector" << 27 << "Enable SPS";
+    QTest::newRow("unit 0") << "unit" << 0 << "";
+    QTest::newRow("unit 1") << "unit" << 1 << "";
+    QTest::newRow("unit 2") << "unit" << 2 << "C";
+    QTest::newRow("unit 7") << "unit" << 7 << "mA";
+    QTest::newRow("unit 19") << "unit" << 19 << "DN";
+    QTest::newRow("unit 20") << "unit" << 20 << "deg";
+    QTest::newRow("unit 21") << "unit" << 21 << "deg";
+    QTest::newRow("unit 22") << "unit" << 22 << "";
+    QTest::newRow("unit 27") << "unit" << 27 << "";
 }
 
 void MainWindowTest::startUpCaptions() {
@@ -106,58 +106,60 @@ void MainWindowTest::startUpCaptions() {
     QFETCH(QString, text);
     Workspace workspace;
     MainWindow window(workspace.Services());
-    QCOMPARE(control == "Option1" ? window.Option1(k)->text() : window.Label2(k)->text(), text);
+    const WindowControls ui(window);
+    QCOMPARE(control == "selector" ? ui.Selector(k)->text() : ui.UnitLabel(k)->text(), text);
 }
 
 void MainWindowTest::startUpState() {
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QCOMPARE(window.windowTitle(), "Keldar Telemetry Decoder (Tolvek)");
-    QCOMPARE(window.InnerArea()->size(), QSize(752, 510));
+    QCOMPARE(ui.inner->size(), QSize(752, 510));
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     for (int k = 0; k <= 27; ++k) {
-        QVERIFY2(window.Text1(k)->text().isEmpty(), qPrintable(QString::number(k)));
-        QCOMPARE(BackColour(window.Text1(k)), kWhite);
-        QVERIFY(window.Text1(k)->isReadOnly());
-        QVERIFY(!window.Option1(k)->isChecked());
+        QVERIFY2(ui.ValueBox(k)->text().isEmpty(), qPrintable(QString::number(k)));
+        QCOMPARE(BackColour(ui.ValueBox(k)), kWhite);
+        QVERIFY(ui.ValueBox(k)->isReadOnly());
+        QVERIFY(!ui.Selector(k)->isChecked());
     }
     QCOMPARE(window.SelectedParameter(), 0);
-    QVERIFY(window.Frame1()->title().isEmpty());
-    QVERIFY(window.Label1()->text().isEmpty());
-    QVERIFY(window.Text2()->text().isEmpty());
-    QVERIFY(window.Text4()->text().isEmpty());
-    QCOMPARE(window.HScroll1()->Value(), 1);
-    QCOMPARE(window.HScroll1()->Min(), 1);
-    QCOMPARE(window.HScroll1()->Max(), 32767);
-    QVERIFY(window.Check1()->isChecked());
-    QCOMPARE(window.Check1()->text(), "B");
-    QVERIFY(window.Command1()->isVisible());
-    QVERIFY(!window.MnuSettings()->menuAction()->isEnabled());
-    QVERIFY(window.MenuFileOpen()->isEnabled());
-    QCOMPARE(window.MnuInfo()->text(), "Info");
+    QVERIFY(ui.chartFrame->title().isEmpty());
+    QVERIFY(ui.timestamp->text().isEmpty());
+    QVERIFY(ui.counter->text().isEmpty());
+    QVERIFY(ui.statusLine->text().isEmpty());
+    QCOMPARE(ui.scrollBar->Value(), 1);
+    QCOMPARE(ui.scrollBar->Min(), 1);
+    QCOMPARE(ui.scrollBar->Max(), 32767);
+    QVERIFY(ui.bars->isChecked());
+    QCOMPARE(ui.bars->text(), "B");
+    QVERIFY(ui.screenshotButton->isVisible());
+    QVERIFY(!ui.tlmFileMenu->menuAction()->isEnabled());
+    QVERIFY(ui.open->isEnabled());
+    QCOMPARE(ui.info->text(), "Info");
     QCOMPARE(window.ImagePath(), workspace.directory.path() + QDir::separator());
-    QCOMPARE(window.MSChart1()->toolTip(), "graphical value");
+    QCOMPARE(ui.chart->toolTip(), "graphical value");
 
     // The storage controls and the templates are never seen.
-    const QRect inner = window.InnerArea()->rect();
-    const QList<QWidget*> storage = {window.List1(), window.List2(), window.List3(), window.Text5(),
-                                     window.Picture2()};
+    const QRect inner = ui.inner->rect();
+    const QList<QWidget*> storage = {ui.beaconLog, ui.fileQueue, ui.frameLog, ui.hexDump,
+                                     ui.canvas};
     for (QWidget* hidden : storage) {
         QVERIFY(!hidden->isVisible());
     }
-    const QList<QWidget*> templates = {window.Option1(0), window.Text1(0), window.Label2(0)};
+    const QList<QWidget*> templates = {ui.Selector(0), ui.ValueBox(0), ui.UnitLabel(0)};
     for (QWidget* off : templates) {
         QVERIFY(!inner.intersects(off->geometry()));
     }
-    QCOMPARE(window.Picture2()->geometry(), inner);
+    QCOMPARE(ui.canvas->geometry(), inner);
     window.showMinimized();
     window.showNormal();
-    QCOMPARE(window.Picture2()->geometry(), inner);
-    QVERIFY(!window.Picture2()->isVisible());
+    QCOMPARE(ui.canvas->geometry(), inner);
+    QVERIFY(!ui.canvas->isVisible());
 }
 
 void MainWindowTest::fileQueueFromSelection_data() {
@@ -205,9 +207,10 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     workspace.Write("a.kss", Pass(2, 100, ""));
     workspace.Write("b.kss", Pass(3, 200, "2024-05-17 13:45:00.000 UTC"));
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     workspace.dialog.Choose(names.size() == 1 ? workspace.directory.filePath(names[0])
                                               : workspace.Selection(names));
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
 
     QCOMPARE(workspace.dialog.requests.size(), 1);
     const toolkit::OpenDialogRequest& request = workspace.dialog.requests[0];
@@ -220,24 +223,24 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     for (const QString& name : names) {
         paths.append(workspace.directory.path() + '/' + name);
     }
-    QCOMPARE(window.List2()->Items(), paths);
+    QCOMPARE(ui.fileQueue->Items(), paths);
     QCOMPARE(window.CurrentFile(), paths.last());
-    QCOMPARE(window.Text4()->text(), paths.last());
+    QCOMPARE(ui.statusLine->text(), paths.last());
     const int count = static_cast<int>(commands.size());
     QCOMPARE(window.State().BeaconCount, count);
-    QCOMPARE(window.List1()->ListCount(), count);
-    QCOMPARE(window.Text5()->Bytes().size(), std::size_t(count) * (272 * 3 + 2));
-    QCOMPARE(window.Text2()->text(), QString("#1 / %1").arg(count));
-    QCOMPARE(window.HScroll1()->Max(), count);
-    QVERIFY(window.MenuFileOpen()->isEnabled());
+    QCOMPARE(ui.beaconLog->ListCount(), count);
+    QCOMPARE(ui.hexDump->Bytes().size(), std::size_t(count) * (272 * 3 + 2));
+    QCOMPARE(ui.counter->text(), QString("#1 / %1").arg(count));
+    QCOMPARE(ui.scrollBar->Max(), count);
+    QVERIFY(ui.open->isEnabled());
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 
     // Parameter 1 is selected and plotted over every beacon of the command.
     QCOMPARE(window.SelectedParameter(), 1);
-    QVERIFY(window.Option1(1)->isChecked());
-    QCOMPARE(window.Frame1()->title(), "Cmds since boot");
-    QCOMPARE(BackColour(window.Text1(1)), kPaleYellow);
-    const toolkit::Chart& chart = *window.MSChart1();
+    QVERIFY(ui.Selector(1)->isChecked());
+    QCOMPARE(ui.chartFrame->title(), "Cmds since boot");
+    QCOMPARE(BackColour(ui.ValueBox(1)), kPaleYellow);
+    const toolkit::Chart& chart = *ui.chart;
     QCOMPARE(chart.Kind(), toolkit::ChartKind::Bar);
     QCOMPARE(chart.PenWidth(), 1.0f);
     QCOMPARE(chart.RowCount(), count);
@@ -247,13 +250,13 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     }
 
     // Beacon k through the scroll bar; the pass itself left beacon 1 shown.
-    QCOMPARE(window.Text1(1)->text(), QString::number(commands[0]));
+    QCOMPARE(ui.ValueBox(1)->text(), QString::number(commands[0]));
     for (int k = count; k >= 1; --k) {
-        window.HScroll1()->SetValue(k);
-        QCOMPARE(window.Text2()->text(), QString("#%1 / %2").arg(k).arg(count));
-        QCOMPARE(window.Text1(1)->text(), QString::number(commands[k - 1]));
-        QCOMPARE(window.Text1(23)->text(), "SCIENCE");
-        QCOMPARE(window.Label1()->text(), timestamps[k - 1]);
+        ui.scrollBar->SetValue(k);
+        QCOMPARE(ui.counter->text(), QString("#%1 / %2").arg(k).arg(count));
+        QCOMPARE(ui.ValueBox(1)->text(), QString::number(commands[k - 1]));
+        QCOMPARE(ui.ValueBox(23)->text(), "SCIENCE");
+        QCOMPARE(ui.timestamp->text(), timestamps[k - 1]);
     }
 }
 
@@ -268,44 +271,46 @@ void MainWindowTest::cancelDecodesTheLastSelectionAgain() {
     Workspace workspace;
     const QString path = workspace.Write("a.kss", Pass(3, 100, "2024-05-17 12:34:56.789 UTC"));
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     if (chooseFirst) {
         workspace.dialog.Choose(path);
-        window.MenuFileOpen()->trigger();
+        ui.open->trigger();
     }
-    const int frames = window.List3()->ListCount();
+    const int frames = ui.frameLog->ListCount();
     workspace.dialog.Cancel();
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
 
-    QCOMPARE(window.List3()->ListCount(), 2 * frames);
-    QCOMPARE(window.List1()->ListCount(), chooseFirst ? 6 : 0);
+    QCOMPARE(ui.frameLog->ListCount(), 2 * frames);
+    QCOMPARE(ui.beaconLog->ListCount(), chooseFirst ? 6 : 0);
     QCOMPARE(window.State().BeaconCount, chooseFirst ? 3 : 0);
-    QCOMPARE(window.List2()->Items(), chooseFirst ? QStringList{path} : QStringList{});
-    QCOMPARE(window.Text4()->text(), chooseFirst ? path : QString());
-    QCOMPARE(window.Text2()->text(), chooseFirst ? QString("#1 / 3") : QString());
+    QCOMPARE(ui.fileQueue->Items(), chooseFirst ? QStringList{path} : QStringList{});
+    QCOMPARE(ui.statusLine->text(), chooseFirst ? path : QString());
+    QCOMPARE(ui.counter->text(), chooseFirst ? QString("#1 / 3") : QString());
 }
 
 void MainWindowTest::oversizedSelectionShowsMessageAndDecodesNothing() {
     Workspace workspace;
     const QString path = workspace.Write("a.kss", Pass(3, 100, ""));
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     workspace.dialog.Choose(path);
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
     workspace.dialog.TooLarge();
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
 
     QCOMPARE(workspace.messages.shown, QStringList{"Es wurden zu viele Dateien ausgewählt!"});
     QCOMPARE(window.State().BeaconCount, 0);
-    QCOMPARE(window.List1()->ListCount(), 3);
-    QCOMPARE(window.List2()->Items(), QStringList{path});
+    QCOMPARE(ui.beaconLog->ListCount(), 3);
+    QCOMPARE(ui.fileQueue->Items(), QStringList{path});
     QCOMPARE(window.CurrentFile(), path);
-    QCOMPARE(window.Text4()->text(), path);
-    QCOMPARE(window.Text2()->text(), "#1 / 3");  // the window still shows the last decode
-    QCOMPARE(window.Text1(1)->text(), "100");
+    QCOMPARE(ui.statusLine->text(), path);
+    QCOMPARE(ui.counter->text(), "#1 / 3");  // the window still shows the last decode
+    QCOMPARE(ui.ValueBox(1)->text(), "100");
 }
 
 void MainWindowTest::emptyCaptureOffersPositionsZeroAndOne_data() {
     QTest::addColumn<bool>("earlierCommand");
-    QTest::addColumn<QStringList>("entryOne");  // Text1(1), (2), (23), (24), (25), Label1
+    QTest::addColumn<QStringList>("entryOne");  // value boxes 1, 2, 23, 24, 25, timestamp
     QTest::newRow("nothing stored ever")
         << false << QStringList{"0", "0.00", "UNKNOWN", "COARSE", "False", ""};
     QTest::newRow("entry 1 of an earlier command")
@@ -318,30 +323,31 @@ void MainWindowTest::emptyCaptureOffersPositionsZeroAndOne() {
     QFETCH(QStringList, entryOne);
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     if (earlierCommand) {
         workspace.dialog.Choose(
             workspace.Write("a.kss", Pass(2, 100, "2024-05-17 12:34:56.789 UTC")));
-        window.MenuFileOpen()->trigger();
+        ui.open->trigger();
     }
     workspace.dialog.Choose(workspace.Write("empty.kss", {}));
-    window.MenuFileOpen()->trigger();
-    const auto shown = [&window] {
-        return QStringList{window.Text1(1)->text(),  window.Text1(2)->text(),
-                           window.Text1(23)->text(), window.Text1(24)->text(),
-                           window.Text1(25)->text(), window.Label1()->text()};
+    ui.open->trigger();
+    const auto shown = [&ui] {
+        return QStringList{ui.ValueBox(1)->text(),  ui.ValueBox(2)->text(),
+                           ui.ValueBox(23)->text(), ui.ValueBox(24)->text(),
+                           ui.ValueBox(25)->text(), ui.timestamp->text()};
     };
 
-    QCOMPARE(window.HScroll1()->Max(), 0);
-    QCOMPARE(window.Text2()->text(), "#1 / 0");
+    QCOMPARE(ui.scrollBar->Max(), 0);
+    QCOMPARE(ui.counter->text(), "#1 / 0");
     QCOMPARE(shown(), entryOne);
-    QCOMPARE(window.MSChart1()->RowCount(), 0);
+    QCOMPARE(ui.chart->RowCount(), 0);
 
-    window.HScroll1()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(window.HScroll1()->Value(), 0);
-    QCOMPARE(window.Text2()->text(), "#0 / 0");
+    ui.scrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(ui.scrollBar->Value(), 0);
+    QCOMPARE(ui.counter->text(), "#0 / 0");
     QCOMPARE(shown(), entryOne);
-    window.HScroll1()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(window.Text2()->text(), "#1 / 0");
+    ui.scrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(ui.counter->text(), "#1 / 0");
     QCOMPARE(shown(), entryOne);
 }
 
@@ -363,71 +369,74 @@ void MainWindowTest::selectingAParameter() {
     QFETCH(QList<double>, plotted);
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (openFirst) {
         workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
-        window.MenuFileOpen()->trigger();
+        ui.open->trigger();
     }
-    window.HScroll1()->SetValue(2);
-    const QString shownBefore = window.Text1(1)->text();
+    ui.scrollBar->SetValue(2);
+    const QString shownBefore = ui.ValueBox(1)->text();
 
     for (int attempt = 0; attempt < 2; ++attempt) {  // selecting again gives the same state
-        Select(window, k);
+        Select(ui, k);
         QCOMPARE(window.SelectedParameter(), k);
-        QCOMPARE(window.Frame1()->title(), caption);
+        QCOMPARE(ui.chartFrame->title(), caption);
         for (int j = 0; j <= 27; ++j) {
-            QCOMPARE(BackColour(window.Text1(j)), j == k ? kPaleYellow : kWhite);
-            QCOMPARE(window.Option1(j)->isChecked(), j == k);
+            QCOMPARE(BackColour(ui.ValueBox(j)), j == k ? kPaleYellow : kWhite);
+            QCOMPARE(ui.Selector(j)->isChecked(), j == k);
         }
-        const toolkit::Chart& chart = *window.MSChart1();
+        const toolkit::Chart& chart = *ui.chart;
         QCOMPARE(chart.RowCount(), plotted.size());
         for (int i = 1; i <= chart.RowCount(); ++i) {
             QCOMPARE(chart.CellValue(i), plotted[i - 1]);
         }
         // Neither the shown beacon nor the scroll position moves.
-        QCOMPARE(window.HScroll1()->Value(), 2);
-        QCOMPARE(window.Text1(1)->text(), shownBefore);
+        QCOMPARE(ui.scrollBar->Value(), 2);
+        QCOMPARE(ui.ValueBox(1)->text(), shownBefore);
     }
 }
 
 void MainWindowTest::templateSelectorEmptiesTheChart() {
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
-    window.MenuFileOpen()->trigger();
-    window.Option1Group()->SetValue(0, true);
+    ui.open->trigger();
+    ui.Selector(0)->setChecked(true);  // by code: the template takes no input
     QCOMPARE(window.SelectedParameter(), 0);
-    QCOMPARE(window.Frame1()->title(), "Option1");
-    QCOMPARE(window.MSChart1()->RowCount(), 0);
-    window.Check1()->click();
-    QCOMPARE(window.MSChart1()->RowCount(), 0);
-    QCOMPARE(window.MSChart1()->Kind(), toolkit::ChartKind::Line);
+    QCOMPARE(ui.chartFrame->title(), "Option1");
+    QCOMPARE(ui.chart->RowCount(), 0);
+    ui.bars->click();
+    QCOMPARE(ui.chart->RowCount(), 0);
+    QCOMPARE(ui.chart->Kind(), toolkit::ChartKind::Line);
 }
 
 void MainWindowTest::checkBoxTogglesBarsAndLine() {
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
-    window.MenuFileOpen()->trigger();
-    Select(window, 6);
-    const toolkit::Chart& chart = *window.MSChart1();
+    ui.open->trigger();
+    Select(ui, 6);
+    const toolkit::Chart& chart = *ui.chart;
 
-    const auto toggle = [&window] {
-        QCheckBox* box = window.Check1();
+    const auto toggle = [&ui] {
+        QCheckBox* box = ui.bars;
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
     };
     toggle();
-    QVERIFY(!window.Check1()->isChecked());
+    QVERIFY(!ui.bars->isChecked());
     QCOMPARE(chart.Kind(), toolkit::ChartKind::Line);
     QCOMPARE(chart.PenWidth(), 100.0f);
     QVERIFY(toolkit::Chart::PenPixels(100.0f) >= 3 * toolkit::Chart::PenPixels(1.0f));
     QCOMPARE(chart.RowCount(), 3);
     QCOMPARE(chart.CellValue(2), 1.0);
     QCOMPARE(window.SelectedParameter(), 6);
-    QCOMPARE(window.Frame1()->title(), "Battery Voltage");
+    QCOMPARE(ui.chartFrame->title(), "Battery Voltage");
     toggle();
     QCOMPARE(chart.Kind(), toolkit::ChartKind::Bar);
     QCOMPARE(chart.PenWidth(), 1.0f);
@@ -447,10 +456,11 @@ void MainWindowTest::valuesUseTheLocaleDecimalSeparator() {
     QLocale::setDefault(locale);
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(2, 100, "")));
-    window.MenuFileOpen()->trigger();
-    window.HScroll1()->SetValue(2);
-    QCOMPARE(window.Text1(6)->text(), battery);
+    ui.open->trigger();
+    ui.scrollBar->SetValue(2);
+    QCOMPARE(ui.ValueBox(6)->text(), battery);
 }
 
 // Handlers in the middle of a pass: each runs from the pass's event pump once ten of the
@@ -459,81 +469,85 @@ void MainWindowTest::valuesUseTheLocaleDecimalSeparator() {
 void MainWindowTest::scrollDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
     QString counterDuring;
     QString valueDuring;
     bool busyDuring = false;
     WhenStored(window, 10, [&] {
-        window.HScroll1()->SetValue(12);
-        counterDuring = window.Text2()->text();
-        valueDuring = window.Text1(1)->text();
+        ui.scrollBar->SetValue(12);
+        counterDuring = ui.counter->text();
+        valueDuring = ui.ValueBox(1)->text();
         busyDuring = window.cursor().shape() == Qt::WaitCursor;
     });
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
 
     QCOMPARE(counterDuring, "#12 / 10");
     QCOMPARE(valueDuring, "0");  // entry 12 as it stands: never written yet
     QVERIFY(busyDuring);
-    QCOMPARE(window.Text2()->text(), "#12 / 50");  // the position is read before the new Max
-    QCOMPARE(window.Text1(1)->text(), "100");      // the pass ends showing beacon 1
+    QCOMPARE(ui.counter->text(), "#12 / 50");  // the position is read before the new Max
+    QCOMPARE(ui.ValueBox(1)->text(), "100");   // the pass ends showing beacon 1
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
 void MainWindowTest::selectionDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
     int rowsDuring = -1;
     WhenStored(window, 10, [&] {
-        Select(window, 6);
-        rowsDuring = window.MSChart1()->RowCount();
+        Select(ui, 6);
+        rowsDuring = ui.chart->RowCount();
     });
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
 
     QCOMPARE(rowsDuring, 10);
     QCOMPARE(window.SelectedParameter(), 1);  // the pass selects parameter 1 at its end
-    QVERIFY(!window.Option1(6)->isChecked());
-    QCOMPARE(BackColour(window.Text1(6)), kWhite);
-    QCOMPARE(window.MSChart1()->RowCount(), 50);
-    QCOMPARE(window.MSChart1()->CellValue(50), 149.0);
+    QVERIFY(!ui.Selector(6)->isChecked());
+    QCOMPARE(BackColour(ui.ValueBox(6)), kWhite);
+    QCOMPARE(ui.chart->RowCount(), 50);
+    QCOMPARE(ui.chart->CellValue(50), 149.0);
 }
 
 void MainWindowTest::toggleBeforeFirstSelectionDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
     int rowsDuring = -1;
     WhenStored(window, 10, [&] {
-        window.Check1()->click();  // no parameter selected yet
-        rowsDuring = window.MSChart1()->RowCount();
+        ui.bars->click();  // no parameter selected yet
+        rowsDuring = ui.chart->RowCount();
     });
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
 
     QCOMPARE(rowsDuring, 0);
-    QCOMPARE(window.MSChart1()->Kind(), toolkit::ChartKind::Line);
-    QCOMPARE(window.MSChart1()->RowCount(), 50);
+    QCOMPARE(ui.chart->Kind(), toolkit::ChartKind::Line);
+    QCOMPARE(ui.chart->RowCount(), 50);
 }
 
 void MainWindowTest::secondOpenDuringPassIsRefused() {
     Workspace workspace;
     MainWindow window(workspace.Services());
+    const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
     workspace.dialog.Choose(workspace.Write("b.kss", Pass(5, 200, "")));
     bool enabledDuring = true;
     WhenStored(window, 10, [&] {
-        enabledDuring = window.MenuFileOpen()->isEnabled();
-        window.MenuFileOpen()->trigger();
-        window.OnMenuFileOpen();
+        enabledDuring = ui.open->isEnabled();
+        ui.open->trigger();
+        window.OnOpen();
     });
-    window.MenuFileOpen()->trigger();
+    ui.open->trigger();
 
     QVERIFY(!enabledDuring);
     QCOMPARE(workspace.dialog.requests.size(), 1);
     QCOMPARE(window.State().BeaconCount, 50);
-    QVERIFY(window.MenuFileOpen()->isEnabled());
-    window.MenuFileOpen()->trigger();  // usable again after the pass
+    QVERIFY(ui.open->isEnabled());
+    ui.open->trigger();  // usable again after the pass
     QCOMPARE(workspace.dialog.requests.size(), 2);
     QCOMPARE(window.State().BeaconCount, 5);
 }

@@ -3,10 +3,17 @@
 // What the main window tests share: dialogs that answer in place of the user, and captures
 // built from readable pieces in a temporary directory.
 
+#include <QAction>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
+#include <QMenu>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -16,11 +23,65 @@
 #include <vector>
 
 #include "capture_builder.h"
+#include "chart.h"
 #include "file_dialog.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "option_group.h"
+#include "picture_box.h"
+#include "scroll_bar.h"
+#include "storage_controls.h"
 
 namespace keldar::testing {
+
+// The control of `window` with this object name; a missing one ends the test run at once.
+template <class T>
+T* Find(const QObject& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (found == nullptr) {
+        qFatal("no control named %s", qPrintable(name));
+    }
+    return found;
+}
+
+// The main window's controls by role, found by their object names.
+struct WindowControls {
+    explicit WindowControls(const MainWindow& w) : window(w) {}
+
+    const MainWindow& window;
+    QWidget* inner = Find<QWidget>(window, "innerArea");
+    QGroupBox* chartFrame = Find<QGroupBox>(window, "chartFrame");
+    toolkit::Chart* chart = Find<toolkit::Chart>(window, "chart");
+    QCheckBox* bars = Find<QCheckBox>(window, "barsCheckBox");
+    QLabel* timestamp = Find<QLabel>(window, "timestampLabel");
+    QPushButton* screenshotButton = Find<QPushButton>(window, "screenshotButton");
+    QLineEdit* statusLine = Find<QLineEdit>(window, "statusLine");
+    QLineEdit* counter = Find<QLineEdit>(window, "counter");
+    toolkit::ScrollBar* scrollBar = Find<toolkit::ScrollBar>(window, "beaconScrollBar");
+    toolkit::StorageListBox* frameLog = Find<toolkit::StorageListBox>(window, "frameLog");
+    toolkit::StorageListBox* beaconLog = Find<toolkit::StorageListBox>(window, "beaconLog");
+    toolkit::StorageListBox* fileQueue = Find<toolkit::StorageListBox>(window, "fileQueue");
+    toolkit::StorageTextBox* hexDump = Find<toolkit::StorageTextBox>(window, "hexDump");
+    toolkit::PictureBox* canvas = Find<toolkit::PictureBox>(window, "screenshotCanvas");
+    QAction* open = Find<QAction>(window, "openAction");
+    QAction* exit = Find<QAction>(window, "exitAction");
+    QMenu* tlmFileMenu = Find<QMenu>(window, "tlmFileMenu");
+    QAction* writeCsv = Find<QAction>(window, "writeCsvAction");
+    QAction* writeTlm = Find<QAction>(window, "writeTlmAction");
+    QAction* info = Find<QAction>(window, "infoAction");
+
+    // Grid controls of parameter k; 0 is the template.
+    toolkit::OptionButton* Selector(int k) const {
+        return Find<toolkit::OptionButton>(window,
+                                           MainWindow::GridControlName("parameterSelector", k));
+    }
+    QLineEdit* ValueBox(int k) const {
+        return Find<QLineEdit>(window, MainWindow::GridControlName("valueBox", k));
+    }
+    QLabel* UnitLabel(int k) const {
+        return Find<QLabel>(window, MainWindow::GridControlName("unitLabel", k));
+    }
+};
 
 // Answers every ShowOpen with the next prepared answer (cancel when none is left).
 class AnsweringDialog : public toolkit::FileDialogAdapter {

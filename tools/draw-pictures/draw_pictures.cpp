@@ -1,6 +1,7 @@
-// Draws the Info window's picture (300 x 209) and the window icon (64 x 63) from shapes alone,
-// so the program carries no picture taken from elsewhere. Everything is fixed (the stars come
-// from a fixed sequence), so drawing again gives the same files.
+// Draws the Info window's picture (300 x 209), the window icon (64 x 63) and the desktop icons
+// (48 to 256 pixels square) from shapes alone, so the program carries no picture taken from
+// elsewhere. Everything is fixed (the stars come from a fixed sequence), so drawing again gives
+// the same files.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -144,14 +145,13 @@ QImage InfoPicture() {
     return image;
 }
 
-QImage WindowIcon() {
-    QImage image(64, 63, QImage::Format_RGB888);
-    QPainter p(&image);
+// The window icon's design, 64 x 63 units: a satellite over a ground station's radio waves.
+void DrawWindowIcon(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient back(0, 0, 0, 63);
     back.setColorAt(0, QColor(20, 40, 90));
     back.setColorAt(1, QColor(5, 10, 30));
-    p.fillRect(image.rect(), back);
+    p.fillRect(QRectF(0, 0, 64, 63), back);
 
     // Radio waves going down to a station in the lower right corner.
     p.setBrush(Qt::NoBrush);
@@ -165,6 +165,22 @@ QImage WindowIcon() {
     p.drawEllipse(QPointF(54, 53), 3.5, 3.5);
 
     DrawSatellite(p, QPointF(30, 24), 0.42, -20);
+}
+
+QImage WindowIcon() {
+    QImage image(64, 63, QImage::Format_RGB888);
+    QPainter p(&image);
+    DrawWindowIcon(p);
+    return image;
+}
+
+// The desktop icon: the window icon's design on a square of size pixels, drawn at that size
+// rather than scaled from the small picture, so the large sizes stay sharp.
+QImage DesktopIcon(int size) {
+    QImage image(size, size, QImage::Format_RGB888);
+    QPainter p(&image);
+    p.scale(size / 64.0, size / 63.0);
+    DrawWindowIcon(p);
     return image;
 }
 
@@ -180,12 +196,16 @@ bool Save(const QImage& image, const QString& path) {
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: draw-pictures DIRECTORY\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: draw-pictures IMAGE_DIRECTORY ICON_DIRECTORY\n");
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const bool ok = Save(InfoPicture(), dir.filePath("info_picture.png")) &&
-                    Save(WindowIcon(), dir.filePath("window_icon.png"));
+    const QDir images(QString::fromLocal8Bit(argv[1]));
+    const QDir icons(QString::fromLocal8Bit(argv[2]));
+    bool ok = Save(InfoPicture(), images.filePath("info_picture.png")) &&
+              Save(WindowIcon(), images.filePath("window_icon.png"));
+    for (const int size : {48, 64, 128, 256}) {
+        ok = ok && Save(DesktopIcon(size), icons.filePath(QString("keldar-%1.png").arg(size)));
+    }
     return ok ? 0 : 1;
 }

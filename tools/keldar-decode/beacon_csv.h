@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "beacon_table.h"
 #include "decoding_state.h"
 
 namespace keldar {
@@ -12,11 +13,18 @@ enum class CsvValues {
     FullPrecision,  // every digit of the stored double
 };
 
-// The stored beacons 1..BeaconCount as CSV (RFC 4180 quoting, LF line ends) with the header
-// "Beacon,Timestamp," and the 27 captions, each followed by " [unit]" where it has a unit.
+// The CSV of beacons (RFC 4180 quoting, LF line ends): the header "Beacon,Timestamp," and the
+// 27 captions, each followed by " [unit]" where it has a unit; then one row per beacon.
+// Text fields are UTF-8 with control pictures for codes 0-31 other than TAB, so a row is
+// always one line.
+void AppendCsvHeader(std::string& out);
+void AppendCsvRow(std::string& out, long long number, const BeaconRecord& record, CsvValues values);
+
+// The stored beacons 1..BeaconCount, header first.
 std::string BeaconTableCsv(const DecodingState& state, CsvValues values);
 
-// Text whose chars are Latin-1 bytes, as UTF-8.
-std::string Latin1ToUtf8(std::string_view latin1);
+// The timestamp as the CSV's field shows it: the stored text without the TAB a timestamp
+// record starts with and without trailing codes 0-32, as readable UTF-8.
+void AppendTimestampText(std::string& out, std::string_view stored);
 
 }  // namespace keldar

@@ -11,18 +11,9 @@ namespace keldar {
 // and ignores everything that only moves controls.
 class CollectingWindow : public WindowOperations {
 public:
-    struct Logs {
-        bool frameLog = false;
-        bool beaconLog = false;
-        bool hexDump = false;
-    };
+    using Logs = KeptLogs;
 
     explicit CollectingWindow(Logs keep) : m_keep(keep) {}
-
-    // Makes room for the logs of captures of this many bytes in all, so they never have to be
-    // moved while they grow. A beacon of 272 positions takes at least 273 bytes of capture and
-    // 818 of hex dump, so three times the capture size always holds the dump.
-    void ReserveFor(std::uintmax_t captureBytes);
 
     // Each line followed by LF.
     const std::string& FrameLog() const { return m_frameLog; }
@@ -32,6 +23,7 @@ public:
 
     void ClearValueBoxes() override {}
     void SetBusyCursor(bool) override {}
+    KeptLogs LogsKept() const override { return m_keep; }
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;

@@ -1,17 +1,15 @@
 #include "decode_command.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "beacon_csv.h"
-#include "collecting_window.h"
 #include "decode_capture_file.h"
+#include "decode_output_writer.h"
 #include "keldar_version.h"
+#include "output_file.h"
+#include "text_sink.h"
 
 namespace keldar {
 
@@ -24,6 +22,7 @@ constexpr const char* kHelp =
     "\n"
     "  --csv          (default) the beacon table as CSV, values as the window displays them\n"
     "  --raw          the beacon table as CSV, values at full precision\n"
+    "  --json         the beacon table as JSON Lines, one object per beacon\n"
     "  --frame-log    the frame log, one line per record\n"
     "  --beacon-log   the beacon log, one line per beacon\n"
     "  --hex-log      the hex dump\n"
@@ -32,13 +31,14 @@ constexpr const char* kHelp =
     "      --version  show the version\n"
     "\n"
     "The captures are decoded in the order given, as one Open command of the window does:\n"
-    "beacons of all files are numbered on from each other.\n"
+    "beacons of all files are numbered on from each other. Every beacon gets its row, also\n"
+    "past the 32767 the window's table holds. Output is written as the captures are read.\n"
+    "Text is UTF-8; codes 0-31 other than TAB are written as control pictures (U+2400-U+241F).\n"
+    "FILE is replaced only when everything was written; a FIFO or device is written into.\n"
     "Exit status: 0 all captures read, 1 a capture or the output failed, 2 usage error.\n";
 
-enum class Selector { Csv, Raw, FrameLog, BeaconLog, HexLog };
-
 struct Options {
-    std::optional<Selector> selector;
+    std::optional<OutputSelector> selector;
     std::optional<std::string> output;
     std::vector<std::string> captures;
     bool help = false;
@@ -48,20 +48,6 @@ struct Options {
 struct UsageError {
     std::string message;
 };
-
-std::optional<Selector> SelectorFor(const std::string& arg) {
-    if (arg == "--csv")
-        return Selector::Csv;
-    if (arg == "--raw")
-        return Selector::Raw;
-    if (arg == "--frame-log")
-        return Selector::FrameLog;
-    if (arg == "--beacon-log")
-        return Selector::BeaconLog;
-    if (arg == "--hex-log")
-        return Selector::HexLog;
-    return std::nullopt;
-}
 
 std::optional<UsageError> Parse(std::span<const std::string> args, Options& options) {
     bool optionsEnded = false;
@@ -75,9 +61,10 @@ std::optional<UsageError> Parse(std::span<const std::string> args, Options& opti
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
-        } else if (auto selector = SelectorFor(arg)) {
+        } else if (auto selector = OutputSelectorFor(arg)) {
             if (options.selector) {
-                return UsageError{"only one of --csv, --raw, --frame-log, --beacon-log, --hex-log"};
+                return UsageError{
+                    "only one of --csv, --raw, --json, --frame-log, --beacon-log, --hex-log"};
             }
             options.selector = selector;
         } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
@@ -109,27 +96,9 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// Writes `text` to `path` through a temporary file beside it, so a failed run never leaves
-// a half-written file in place of an earlier one.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-    std::string temporary = path + ".partial";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    int savedErrno = errno;
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        savedErrno = errno;
-        ok = false;
-    }
-    if (!ok) {
-        error = std::strerror(savedErrno != 0 ? savedErrno : errno);
-        std::remove(temporary.c_str());
-    }
-    return ok;
+// A capture's name in a message; an empty name would read as nothing at all.
+std::string Shown(const std::string& path) {
+    return path.empty() ? "\"\"" : path;
 }
 
 }  // namespace
@@ -148,6 +117,10 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
         out << kProgram << ' ' << kVersionText << '\n';
         return 0;
     }
+
+    std::optional<OutputFile> file;
+    std::optional<StreamSink> stream;
+    TextSink* sink = nullptr;
     if (options.output) {
         for (const std::string& capture : options.captures) {
             if (SameFile(*options.output, capture)) {
@@ -156,68 +129,49 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
                 return 1;
             }
         }
+        std::string error;
+        file.emplace();
+        if (!file->Open(*options.output, error)) {
+            err << kProgram << ": " << error << '\n';
+            return 1;
+        }
+        sink = &*file;
+    } else {
+        sink = &stream.emplace(out);
     }
 
-    const Selector selector = options.selector.value_or(Selector::Csv);
-    CollectingWindow window({.frameLog = selector == Selector::FrameLog,
-                             .beaconLog = selector == Selector::BeaconLog,
-                             .hexDump = selector == Selector::HexLog});
     // The table is large; it lives on the heap like the window's.
     auto state = std::make_unique<DecodingState>();
-    if (selector == Selector::HexLog) {
-        std::uintmax_t total = 0;
-        for (const std::string& capture : options.captures) {
-            std::error_code error;
-            auto size = std::filesystem::file_size(capture, error);
-            total += error ? 0 : size;
-        }
-        window.ReserveFor(total);
-    }
+    DecodeOutputWriter writer(options.selector.value_or(OutputSelector::Csv), *state, *sink);
     int status = 0;
     StartOpenCommand(*state);
     for (const std::string& capture : options.captures) {
-        if (capture.empty()) {
-            continue;
+        DecodeOutcome outcome = DecodeCaptureFile(capture, *state, writer);
+        if (writer.Failed()) {
+            break;
         }
-        DecodeOutcome outcome = DecodeCaptureFile(capture, *state, window);
         if (!outcome.readCompletely) {
-            err << kProgram << ": " << capture << ": " << outcome.error << '\n';
+            err << kProgram << ": " << Shown(capture) << ": " << outcome.error << '\n';
             status = 1;
         }
     }
+    writer.Flush();
 
-    std::string text;
-    switch (selector) {
-        case Selector::Csv:
-            text = BeaconTableCsv(*state, CsvValues::Displayed);
-            break;
-        case Selector::Raw:
-            text = BeaconTableCsv(*state, CsvValues::FullPrecision);
-            break;
-        case Selector::FrameLog:
-            text = Latin1ToUtf8(window.FrameLog());
-            break;
-        case Selector::BeaconLog:
-            text = Latin1ToUtf8(window.BeaconLog());
-            break;
-        case Selector::HexLog:
-            text = window.HexDump();
-            break;
-    }
-
-    if (options.output) {
+    if (file) {
         std::string error;
-        if (!WriteFileAtomically(*options.output, text, error)) {
-            err << kProgram << ": " << *options.output << ": " << error << '\n';
+        if (writer.Failed()) {
+            // The write fault itself is in the message Commit gives.
+            file->Commit(error);
+            err << kProgram << ": " << (error.empty() ? *options.output : error) << '\n';
             return 1;
         }
-    } else {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            err << kProgram << ": cannot write to standard output\n";
+        if (!file->Commit(error)) {
+            err << kProgram << ": " << error << '\n';
             return 1;
         }
+    } else if (writer.Failed()) {
+        err << kProgram << ": cannot write to standard output\n";
+        return 1;
     }
     return status;
 }

@@ -1,45 +1,63 @@
 #include "capture_audio.h"
 
-#include "audio_file.h"
-
 namespace keldar {
 
 namespace {
 constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
 }
 
-std::vector<Bytes> CaptureDataFrames(std::span<const std::uint8_t> capture) {
-    std::vector<Bytes> frames;
-    Bytes record;
-    bool escaped = false;
-    for (std::uint8_t b : capture) {
+bool DataFrameReader::Feed(std::span<const std::uint8_t> piece, const FrameHandler& handler) {
+    for (std::uint8_t b : piece) {
         if (b == kFend) {
-            if (!record.empty() && (record[0] & 0x0F) == 0) {
-                frames.emplace_back(record.begin() + 1, record.end());
+            const bool data = !m_record.empty() && (m_record[0] & 0x0F) == 0;
+            Bytes frame = data ? Bytes(m_record.begin() + 1, m_record.end()) : Bytes{};
+            m_record.clear();
+            m_escaped = false;
+            if (data && !handler(frame)) {
+                return false;
             }
-            record.clear();
-            escaped = false;
         } else if (b == kFesc) {
-            escaped = true;
+            m_escaped = true;
         } else {
-            record.push_back(escaped && b == kTfend ? kFend : escaped && b == kTfesc ? kFesc : b);
-            escaped = false;
+            m_record.push_back(m_escaped && b == kTfend   ? kFend
+                               : m_escaped && b == kTfesc ? kFesc
+                                                          : b);
+            m_escaped = false;
         }
     }
+    return true;
+}
+
+std::vector<Bytes> CaptureDataFrames(std::span<const std::uint8_t> capture) {
+    std::vector<Bytes> frames;
+    DataFrameReader().Feed(capture, [&](const Bytes& frame) {
+        frames.push_back(frame);
+        return true;
+    });
     return frames;
 }
 
-bool WriteCaptureAudio(const std::string& path, std::span<const std::uint8_t> capture,
-                       const AudioOptions& options, std::string& error) {
-    G3ruhModulator modulator(options);
-    AudioFileWriter writer(path, options.sampleRate);
+CaptureAudioWriter::CaptureAudioWriter(const std::string& path, const AudioOptions& options)
+    : m_options(options), m_modulator(options), m_file(path, options.sampleRate) {}
+
+bool CaptureAudioWriter::Feed(std::span<const std::uint8_t> capturePiece) {
+    return m_reader.Feed(capturePiece, [this](const Bytes& frame) {
+        return m_file.Append(m_modulator.Transmission(frame));
+    });
+}
+
+bool CaptureAudioWriter::Commit() {
     // The quiet after the last frame lets a receiver finish that frame before the audio ends.
-    const int tail = options.sampleRate / 10;
-    bool ok = writer.Open();
-    for (const Bytes& frame : CaptureDataFrames(capture)) {
-        ok = ok && writer.Append(modulator.Transmission(frame));
-    }
-    ok = ok && writer.Append(modulator.Quiet(tail)) && writer.Commit();
+    return m_file.Append(m_modulator.Quiet(m_options.sampleRate / 10)) && m_file.Commit();
+}
+
+bool WriteSampleAudio(const SampleRecipe& recipe, const std::string& path, std::string& error) {
+    CaptureAudioWriter writer(path, {.seed = recipe.seed});
+    const bool ok =
+        writer.Open() &&
+        WriteSampleCapture(
+            recipe, [&](std::span<const std::uint8_t> piece) { return writer.Feed(piece); }) &&
+        writer.Commit();
     if (!ok) {
         error = writer.Error();
     }

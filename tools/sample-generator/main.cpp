@@ -1,23 +1,51 @@
 // Writes generated captures for demos, tests and benchmarks.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "capture_audio.h"
+#include "output_file.h"
 #include "sample_capture.h"
 
 namespace {
 
-int Usage() {
+constexpr const char* kProgram = "keldar-sample-generator";
+
+int Usage(const std::string& problem = {}) {
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+    }
     std::fputs(
         "usage: keldar-sample-generator [--beacons N] [--timestamps text|binary|none]\n"
         "                               [--other-every N] [--damaged-every N] [--seed N]\n"
         "                               [--audio FILE] OUTPUT\n"
-        "  --audio FILE  also write the frames as 9600 baud G3RUH receiver audio (48 kHz 16-bit\n"
+        "  --audio FILE  the frames also as 9600 baud G3RUH receiver audio (48 kHz 16-bit\n"
         "                mono WAV, or bare samples when FILE ends in .s16)\n",
         stderr);
     return 2;
+}
+
+// The whole text as a decimal number from 0 to `maximum`; nothing else is a number.
+template <typename Number>
+bool ParseCount(std::string_view text, Number maximum, Number& value) {
+    Number parsed{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
+        parsed > maximum) {
+        return false;
+    }
+    if constexpr (std::is_signed_v<Number>) {
+        if (parsed < 0) {
+            return false;
+        }
+    }
+    value = parsed;
+    return true;
 }
 
 }  // namespace
@@ -26,32 +54,34 @@ int main(int argc, char** argv) {
     keldar::SampleRecipe recipe;
     const char* output = nullptr;
     const char* audio = nullptr;
+    constexpr int kIntMax = std::numeric_limits<int>::max();
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto number = [&](int& target) {
-            if (i + 1 >= argc)
-                return false;
-            target = std::atoi(argv[++i]);
-            return true;
-        };
-        int seed = 0;
-        if (arg == "--beacons") {
-            if (!number(recipe.beacons))
-                return Usage();
-        } else if (arg == "--other-every") {
-            if (!number(recipe.otherFrameEvery))
-                return Usage();
-        } else if (arg == "--damaged-every") {
-            if (!number(recipe.damagedEvery))
-                return Usage();
-        } else if (arg == "--seed") {
-            if (!number(seed))
-                return Usage();
-            recipe.seed = static_cast<std::uint32_t>(seed);
-        } else if (arg == "--audio" && i + 1 < argc) {
+        const std::string arg = argv[i];
+        int* count = arg == "--beacons"         ? &recipe.beacons
+                     : arg == "--other-every"   ? &recipe.otherFrameEvery
+                     : arg == "--damaged-every" ? &recipe.damagedEvery
+                                                : nullptr;
+        if (count != nullptr || arg == "--seed") {
+            if (i + 1 >= argc) {
+                return Usage(arg + " needs a number");
+            }
+            const std::string_view text = argv[++i];
+            const bool ok =
+                count != nullptr
+                    ? ParseCount(text, kIntMax, *count)
+                    : ParseCount(text, std::numeric_limits<std::uint32_t>::max(), recipe.seed);
+            if (!ok) {
+                return Usage(arg + ": not a whole number from 0 to " +
+                             (count != nullptr ? std::to_string(kIntMax) : "4294967295") + ": " +
+                             std::string(text));
+            }
+        } else if (arg == "--audio") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0' || audio != nullptr) {
+                return Usage("--audio needs one file name");
+            }
             audio = argv[++i];
         } else if (arg == "--timestamps" && i + 1 < argc) {
-            std::string style = argv[++i];
+            const std::string style = argv[++i];
             if (style == "text") {
                 recipe.timestamps = keldar::TimestampStyle::Text;
             } else if (style == "binary") {
@@ -59,34 +89,52 @@ int main(int argc, char** argv) {
             } else if (style == "none") {
                 recipe.timestamps = keldar::TimestampStyle::None;
             } else {
-                return Usage();
+                return Usage("--timestamps: text, binary or none, not " + style);
             }
         } else if (!arg.empty() && arg[0] != '-' && output == nullptr) {
             output = argv[i];
         } else {
-            return Usage();
+            return Usage(arg.empty() ? "an empty output name" : "unexpected " + arg);
         }
     }
-    if (output == nullptr || recipe.beacons < 0 ||
-        (audio != nullptr && std::strcmp(audio, output) == 0)) {
-        return Usage();
+    if (output == nullptr) {
+        return Usage("no output file given");
     }
-    keldar::Bytes capture = keldar::GenerateSampleCapture(recipe);
-    std::FILE* file = std::fopen(output, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "keldar-sample-generator: %s: %s\n", output, std::strerror(errno));
-        return 1;
+    if (audio != nullptr && std::string_view(audio) == output) {
+        return Usage("the audio and the capture need two names");
     }
-    bool ok = std::fwrite(capture.data(), 1, capture.size(), file) == capture.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        std::fprintf(stderr, "keldar-sample-generator: %s: write failed\n", output);
-        return 1;
-    }
+
+    // Written as it is built, through a temporary file that replaces OUTPUT only when complete.
+    keldar::OutputFile file;
     std::string error;
-    if (audio != nullptr &&
-        !keldar::WriteCaptureAudio(audio, capture, {.seed = recipe.seed}, error)) {
-        std::fprintf(stderr, "keldar-sample-generator: %s\n", error.c_str());
+    if (!file.Open(output, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 1;
+    }
+    std::string block;
+    constexpr std::size_t kBlockSize = 1 << 16;
+    bool written = keldar::WriteSampleCapture(recipe, [&](std::span<const std::uint8_t> piece) {
+        block.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        if (block.size() < kBlockSize) {
+            return true;
+        }
+        const bool ok = file.Write(block);
+        block.clear();
+        return ok;
+    });
+    written = written && file.Write(block);
+    // Commit reports the write fault as well as its own.
+    if (!file.Commit(error) || !written) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 1;
+    }
+    std::error_code notTheSame;
+    if (audio != nullptr && std::filesystem::equivalent(audio, output, notTheSame)) {
+        std::fprintf(stderr, "%s: %s: the audio would replace the capture\n", kProgram, audio);
+        return 1;
+    }
+    if (audio != nullptr && !keldar::WriteSampleAudio(recipe, audio, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 1;
     }
     return 0;

@@ -57,31 +57,45 @@ Bytes BeaconAt(int number, double t, std::mt19937& random) {
 }  // namespace
 
 Bytes GenerateSampleCapture(const SampleRecipe& recipe) {
-    std::mt19937 random(recipe.seed);
     Bytes capture;
     capture.reserve(static_cast<std::size_t>(recipe.beacons) * 320);
+    WriteSampleCapture(recipe, [&](std::span<const std::uint8_t> piece) {
+        Append(capture, piece);
+        return true;
+    });
+    return capture;
+}
+
+bool WriteSampleCapture(const SampleRecipe& recipe,
+                        const std::function<bool(std::span<const std::uint8_t>)>& write) {
+    std::mt19937 random(recipe.seed);
+    Bytes piece;
     for (int n = 0; n < recipe.beacons; ++n) {
+        piece.clear();
         const double t = static_cast<double>(n) * recipe.beaconSpacingSeconds;
         const std::int64_t ms = recipe.startMilliseconds + static_cast<std::int64_t>(t * 1000);
         if (recipe.timestamps == TimestampStyle::Text) {
-            Append(capture, KissRecord(TextTimestampContent(UtcTimestampText(ms))));
+            Append(piece, KissRecord(TextTimestampContent(UtcTimestampText(ms))));
         } else if (recipe.timestamps == TimestampStyle::Binary) {
-            Append(capture, KissRecord(BinaryTimestampContent(static_cast<std::uint64_t>(ms))));
+            Append(piece, KissRecord(BinaryTimestampContent(static_cast<std::uint64_t>(ms))));
         }
-        Append(capture, BeaconAt(n, t, random));
+        Append(piece, BeaconAt(n, t, random));
         if (recipe.otherFrameEvery > 0 &&
             n % recipe.otherFrameEvery == recipe.otherFrameEvery - 1) {
-            Append(capture, KissRecord(OtherFrameContent("CQ", "DL0ABC", 40 + n % 60, 0x41)));
+            Append(piece, KissRecord(OtherFrameContent("CQ", "DL0ABC", 40 + n % 60, 0x41)));
         }
         if (recipe.damagedEvery > 0 && n % recipe.damagedEvery == recipe.damagedEvery / 2) {
             // Noise between records: the skip runs through the next record's opening FEND,
             // so that record's content is skipped as damaged too and never logged.
             const Bytes noise = {0x55, 0xAA, 0x13, 0x37};
-            Append(capture, noise);
-            Append(capture, KissRecord(OtherFrameContent("LOST", "NOISE", 10, 0)));
+            Append(piece, noise);
+            Append(piece, KissRecord(OtherFrameContent("LOST", "NOISE", 10, 0)));
+        }
+        if (!write(piece)) {
+            return false;
         }
     }
-    return capture;
+    return true;
 }
 
 }  // namespace keldar

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "capture_builder.h"
 
@@ -29,5 +31,11 @@ struct SampleRecipe {
 // A capture with plausible housekeeping values that drift over the pass (temperatures,
 // battery, solar panels going in and out of eclipse, photometer counts).
 Bytes GenerateSampleCapture(const SampleRecipe& recipe);
+
+// The same capture handed to `write` as it is built, a beacon with the records around it at a
+// time, so a capture of any size takes no memory. Stops as soon as `write` returns false, and
+// then returns false.
+bool WriteSampleCapture(const SampleRecipe& recipe,
+                        const std::function<bool(std::span<const std::uint8_t>)>& write);
 
 }  // namespace keldar

@@ -1,0 +1,161 @@
+// `keldar-decode -o`: the output never replaces anything but its own file, and a failure
+// leaves nothing behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "capture_builder.h"
+#include "cli_run.h"
+#include "temp_capture.h"
+
+namespace keldar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes Beacons(int count) {
+    Bytes capture;
+    for (int n = 1; n <= count; ++n) {
+        Append(capture, BeaconBuilder().U16(34, static_cast<std::uint16_t>(n)).Record());
+    }
+    return capture;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST(OutputFile, NamesPlantedBesideTheOutputAreNeverWrittenThrough) {
+    TempCapture capture(Beacons(3));
+    const fs::path dir = capture.dir();
+    // A capture and a link to one, each at a name a careless temporary file might take.
+    const std::string captureBytes = ReadFile(capture.path());
+    WriteFile(dir / "o.csv.partial", captureBytes);
+    WriteFile(dir / "victim.kss", captureBytes);
+    fs::create_symlink(dir / "victim.kss", dir / "p.csv.partial");
+
+    for (const char* name : {"o.csv", "p.csv"}) {
+        Result run = RunWith({"-o", (dir / name).string(), capture.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(dir / name), RunWith({capture.path()}).out);
+    }
+    EXPECT_EQ(ReadFile(dir / "o.csv.partial"), captureBytes);
+    EXPECT_EQ(ReadFile(dir / "victim.kss"), captureBytes);
+    EXPECT_TRUE(fs::is_symlink(dir / "p.csv.partial"));
+    // No temporary file is left over.
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"capture.kss", "o.csv", "o.csv.partial", "p.csv",
+                                                   "p.csv.partial", "victim.kss"}));
+}
+
+TEST(OutputFile, ALinkStaysAndTheFileItPointsToGetsTheOutput) {
+    TempCapture capture(Beacons(2));
+    const fs::path dir = capture.dir();
+    fs::create_directory(dir / "real");
+    WriteFile(dir / "real" / "table.csv", "old\n");
+    fs::create_symlink(fs::path("real") / "table.csv", dir / "link.csv");
+
+    Result run = RunWith({"-o", (dir / "link.csv").string(), capture.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+    EXPECT_EQ(ReadFile(dir / "real" / "table.csv"), RunWith({capture.path()}).out);
+    EXPECT_EQ(NamesIn(dir / "real"), std::set<std::string>{"table.csv"});
+
+    // A link to a capture is still a capture.
+    fs::create_symlink(capture.path(), dir / "capture-link.csv");
+    Result refused = RunWith({"-o", (dir / "capture-link.csv").string(), capture.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(fs::is_symlink(dir / "capture-link.csv"));
+}
+
+TEST(OutputFile, DevicesAndFifosAreWrittenIntoNotReplaced) {
+    TempCapture capture(Beacons(2));
+    Result null = RunWith({"-o", "/dev/null", capture.path()});
+    EXPECT_EQ(null.status, 0) << null.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    const fs::path fifo = capture.dir() / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        int fd = ::open(fifo.c_str(), O_RDONLY);
+        char block[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, block, sizeof block)) > 0;) {
+            received.append(block, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    });
+    Result run = RunWith({"--beacon-log", "-o", fifo.string(), capture.path()});
+    // Should the command not have opened the FIFO, the reader is let go by a writer of nothing.
+    int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) {
+        ::close(unblock);
+    }
+    reader.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(received, "KLD1-1 | 272\nKLD1-1 | 272\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST(OutputFile, NamesNearTheFileSystemsLimit) {
+    TempCapture capture(Beacons(1));
+    // A name the file system takes must work, however long the temporary file's would be.
+    const fs::path longest = capture.dir() / (std::string(250, 'n') + ".csv");
+    Result run = RunWith({"-o", longest.string(), capture.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(longest), RunWith({capture.path()}).out);
+
+    const fs::path tooLong = capture.dir() / (std::string(260, 'n') + ".csv");
+    Result refused = RunWith({"-o", tooLong.string(), capture.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(tooLong.string() + ": File name too long"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(NamesIn(capture.dir()).size(), 2u);
+}
+
+TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempCapture capture(Beacons(2000));  // well over one block of CSV
+    const fs::path output = capture.dir() / "table.csv";
+    WriteFile(output, "old\n");
+
+    // The file size limit makes every write past 100 kB fail with EFBIG.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Result run = RunWith({"-o", output.string(), capture.path()});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(output), "old\n");
+    EXPECT_EQ(NamesIn(capture.dir()), (std::set<std::string>{"capture.kss", "table.csv"}));
+}
+
+TEST(OutputFile, AReplacedFileKeepsItsPermissions) {
+    TempCapture capture(Beacons(1));
+    const fs::path output = capture.dir() / "table.csv";
+    WriteFile(output, "old\n");
+    fs::permissions(output, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Result run = RunWith({"-o", output.string(), capture.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+}  // namespace
+}  // namespace keldar::testing

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "beacon_table.h"
+#include "decoding_state.h"
+#include "text_sink.h"
+#include "window_operations.h"
+
+namespace keldar {
+
+// What keldar-decode writes: one of its selectors.
+enum class OutputSelector { Csv, Raw, Json, FrameLog, BeaconLog, HexLog };
+
+// "--csv" gives Csv, ... "--hex-log" gives HexLog; any other text nothing.
+std::optional<OutputSelector> OutputSelectorFor(std::string_view option);
+
+// The text of one selector, written while a decode pass runs: a window for the pass that
+// writes each line to a sink as soon as its record or beacon is decoded, so memory stays the
+// same however long the capture is. Every beacon gets its row, also past the 32767 the
+// window's table holds, numbered on from 1 across every pass it watches.
+//
+// How to use it (keldar-decode and keldar-receive both do this):
+//
+//     DecodingState state;                  // one per program run, on the heap: it is large
+//     StreamSink sink(std::cout);
+//     DecodeOutputWriter writer(OutputSelector::Csv, state, sink);  // the CSV header is queued
+//     StartOpenCommand(state);
+//     DecodeCaptureFile(path, state, writer);   // or CaptureScanner(state, writer).Feed(...)
+//     writer.Flush();                           // then check writer.Failed()
+//
+// Lines are collected and handed to the sink in blocks of about 64 KiB; with `flushEveryLine`
+// each line is handed over as soon as it is complete (for a live receiver). After the sink
+// fails, nothing more is written and PumpEvents asks the pass to stop.
+//
+// Texts are UTF-8 with control pictures for codes 0-31 other than TAB (one line per record);
+// the hex log is the window's hex dump unchanged (CR LF after each line).
+class DecodeOutputWriter : public WindowOperations {
+public:
+    DecodeOutputWriter(OutputSelector selector, const DecodingState& state, TextSink& sink,
+                       bool flushEveryLine = false);
+
+    // Hands everything collected to the sink. Returns false when the sink has failed.
+    bool Flush();
+    bool Failed() const { return m_failed; }
+    // Beacons seen so far; the number of the last row written.
+    long long BeaconsSeen() const { return m_beacons; }
+
+    // Window operations of the pass. The beacon log operation is the pass's one call per
+    // beacon, made while the frame buffer and the current timestamp are that beacon's: the
+    // table rows are written there.
+    void ClearValueBoxes() override {}
+    void SetBusyCursor(bool) override {}
+    // The beacon log is kept for every table selector too: its call is the one per beacon.
+    KeptLogs LogsKept() const override {
+        return {.frameLog = m_selector == OutputSelector::FrameLog,
+                .beaconLog =
+                    m_selector != OutputSelector::FrameLog && m_selector != OutputSelector::HexLog,
+                .hexDump = m_selector == OutputSelector::HexLog};
+    }
+    void AppendFrameLog(std::string_view line) override;
+    void AppendBeaconLog(std::string_view line) override;
+    void AppendHexDump(std::string_view line) override;
+    bool PumpEvents() override { return !m_failed; }
+    int ReadScrollPosition() override { return 1; }
+    void SetCounterText(std::string_view) override {}
+    void SetScrollMaximum(int) override {}
+    void SelectParameter(int) override {}
+    void ShowBeacon(int) override {}
+    void PlotParameter(int) override {}
+
+private:
+    void LineDone();
+
+    OutputSelector m_selector;
+    const DecodingState& m_state;
+    TextSink& m_sink;
+    bool m_flushEveryLine;
+    bool m_failed = false;
+    long long m_beacons = 0;
+    BeaconRecord m_beacon;  // the beacon being written, decoded again from the frame
+    std::string m_pending;  // text not yet handed to the sink
+};
+
+}  // namespace keldar

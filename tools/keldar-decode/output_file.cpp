@@ -1,0 +1,193 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace keldar {
+
+namespace {
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The longest file name the directory's file system takes.
+std::size_t NameMaximum(const std::string& directory) {
+    long maximum = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    return maximum > 0 ? static_cast<std::size_t>(maximum) : 255;
+}
+
+// `name` cut to at most `length` bytes, not inside a UTF-8 character.
+std::string CutName(const std::string& name, std::size_t length) {
+    if (name.size() <= length) {
+        return name;
+    }
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return name.substr(0, length);
+}
+
+std::string RandomSuffix(std::mt19937_64& random) {
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(10, ' ');
+    for (char& c : suffix) {
+        c = kLetters[random() % (sizeof kLetters - 1)];
+    }
+    return suffix;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+    Discard();
+}
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+    Discard();
+    m_target = path;
+    m_writeErrno = 0;
+
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0) {
+        struct stat target {};
+        const bool reachable = ::stat(path.c_str(), &target) == 0;
+        if (reachable && S_ISDIR(target.st_mode)) {
+            error = path + ": " + Reason(EISDIR);
+            return false;
+        }
+        if (reachable && !S_ISREG(target.st_mode)) {
+            // A FIFO or a device is written into as it is; nothing is created or replaced.
+            m_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (m_fd < 0) {
+                error = path + ": " + Reason(errno);
+                return false;
+            }
+            return true;
+        }
+        if (reachable && S_ISLNK(link.st_mode)) {
+            // The link stays; the regular file it points to is the one replaced.
+            char* resolved = ::realpath(path.c_str(), nullptr);
+            if (resolved == nullptr) {
+                error = path + ": " + Reason(errno);
+                return false;
+            }
+            m_target = resolved;
+            std::free(resolved);
+        }
+    } else if (errno != ENOENT) {
+        error = path + ": " + Reason(errno);
+        return false;
+    }
+
+    const std::string directory = DirectoryOf(m_target);
+    const std::string name = NameOf(m_target);
+    const std::size_t nameMaximum = NameMaximum(directory);
+    if (name.size() > nameMaximum) {
+        error = path + ": " + Reason(ENAMETOOLONG);
+        return false;
+    }
+    // ".NAME.XXXXXXXXXX.tmp", with NAME cut so the whole fits where NAME itself fits.
+    constexpr std::size_t kDecoration = 1 + 1 + 10 + 4;
+    const std::string stem =
+        CutName(name, nameMaximum > kDecoration ? nameMaximum - kDecoration : 0);
+    const std::string prefix = (directory == "/" ? "" : directory) + "/." + stem + ".";
+
+    std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+    int lastError = EEXIST;
+    for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
+        std::string candidate = prefix + RandomSuffix(random) + ".tmp";
+        m_fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = candidate;
+            break;
+        }
+        lastError = errno;
+    }
+    if (m_fd < 0) {
+        error = "cannot create a temporary file in " + directory + ": " + Reason(lastError);
+        return false;
+    }
+    // A file that is replaced keeps its permissions.
+    struct stat existing {};
+    if (::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(m_fd, existing.st_mode & 07777);
+    }
+    return true;
+}
+
+bool OutputFile::Write(std::string_view bytes) {
+    if (m_fd < 0 || m_writeErrno != 0) {
+        return false;
+    }
+    while (!bytes.empty()) {
+        ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            m_writeErrno = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool OutputFile::Commit(std::string& error) {
+    if (m_fd < 0) {
+        error = m_target + ": not open";
+        return false;
+    }
+    int failure = m_writeErrno;
+    if (::close(m_fd) != 0 && failure == 0) {
+        failure = errno;
+    }
+    m_fd = -1;
+    if (failure == 0 && !m_temporary.empty() &&
+        std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        error = m_target + ": " + Reason(failure);
+        Discard();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void OutputFile::Discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+}  // namespace keldar
