@@ -89,7 +89,9 @@ CONF
     cat pass.s16 >&4 || fail "cannot feed the audio to Dire Wolf"
     local expected
     expected=$(wc -l <expected.frames)
-    received_count() { [ "$(cat rx/*.kss 2>/dev/null | data_records /dev/stdin | wc -l)" -ge "$expected" ]; }
+    received_count() {
+        [ "$(cat rx/*.kss 2>/dev/null | data_records /dev/stdin | wc -l)" -ge "$expected" ]
+    }
     wait_until "$wait_frames" received_count ||
         echo "not all $expected frames arrived within $wait_frames s" >&2
 
@@ -136,10 +138,10 @@ data_records "$work/pass.kss" >"$work/expected.frames"
 cd "$work" || fail "cannot enter $work"
 status=$(cat receive.status)
 [ "$status" = 0 ] || { cat receive.log >&2; fail "keldar-receive --once exited with $status"; }
-captures=(rx/*.kss)
-[ ${#captures[@]} = 1 ] && [ -f "${captures[0]}" ] ||
-    fail "expected one capture in the folder, found: ${captures[*]}"
-data_records "${captures[0]}" >received.frames
+# A run across UTC midnight starts a second capture; their names sort in time order.
+captures=(rx/keldar-*.kss)
+[ -f "${captures[0]}" ] || fail "keldar-receive wrote no capture into its folder"
+cat "${captures[@]}" | data_records /dev/stdin >received.frames
 if ! cmp -s expected.frames received.frames; then
     echo "generated frames: $(wc -l <expected.frames), frames in the capture: $(wc -l <received.frames)" >&2
     diff expected.frames received.frames | cut -c1-120 | head -20 >&2
