@@ -60,10 +60,16 @@ Bits G3ruhModulator::LineBits(const Bits& hdlcBits) {
 
 std::int16_t G3ruhModulator::Sample(double signal) {
     // Gaussian noise by the Box-Muller transform over the generator's raw output, so the same
-    // seed gives the same audio with every standard library.
-    const double u1 = (static_cast<double>(m_random()) + 1) / 4294967296.0;
-    const double u2 = static_cast<double>(m_random()) / 4294967296.0;
-    const double gauss = std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
+    // seed gives the same audio with every standard library. Each pair of draws gives two.
+    double gauss = m_spareGauss;
+    if (!m_haveSpare) {
+        const double u1 = (static_cast<double>(m_random()) + 1) / 4294967296.0;
+        const double u2 = static_cast<double>(m_random()) / 4294967296.0;
+        const double radius = std::sqrt(-2 * std::log(u1));
+        gauss = radius * std::cos(2 * std::numbers::pi * u2);
+        m_spareGauss = radius * std::sin(2 * std::numbers::pi * u2);
+    }
+    m_haveSpare = !m_haveSpare;
     const double value = std::round((signal + m_options.noise * gauss) * 32767);
     return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }

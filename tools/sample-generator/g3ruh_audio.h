@@ -67,6 +67,8 @@ private:
     G3ruhScrambler m_scrambler;
     std::uint8_t m_level = 0;  // NRZI level, kept from one transmission to the next
     std::mt19937 m_random;
+    double m_spareGauss = 0;
+    bool m_haveSpare = false;
 };
 
 }  // namespace keldar
