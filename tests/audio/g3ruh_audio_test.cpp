@@ -86,8 +86,10 @@ TEST(G3ruhModulator, FramesComeBackFromTheAudio) {
         }
         Bytes frame(beacon.Content().begin() + 1, beacon.Content().end());
         // One transmission after another: the scrambler and the NRZI level run on.
-        const std::vector<Bytes> received =
-            Receive(modulator.Transmission(frame), modulator.SamplesPerBit());
+        const std::size_t announced = modulator.TransmissionSamples(frame);
+        const std::vector<std::int16_t> audio = modulator.Transmission(frame);
+        EXPECT_EQ(audio.size(), announced) << "frame " << n;
+        const std::vector<Bytes> received = Receive(audio, modulator.SamplesPerBit());
         ASSERT_EQ(received.size(), 1u) << "frame " << n;
         EXPECT_EQ(received[0], frame) << "frame " << n;
     }

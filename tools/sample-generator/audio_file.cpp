@@ -1,12 +1,6 @@
 #include "audio_file.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace keldar {
 
@@ -22,9 +16,9 @@ void PutU32(std::uint8_t* at, std::uint32_t v) {
     PutU16(at + 2, v >> 16);
 }
 
-bool EndsWith(const std::string& text, const char* end) {
-    const std::size_t n = std::strlen(end);
-    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36;  // the RIFF size field's limit
@@ -51,89 +45,67 @@ std::array<std::uint8_t, 44> WavHeader(int sampleRate, std::uint32_t dataBytes) 
 AudioFileWriter::AudioFileWriter(std::string path, int sampleRate)
     : m_path(std::move(path)), m_sampleRate(sampleRate), m_wav(!EndsWith(m_path, ".s16")) {}
 
-AudioFileWriter::~AudioFileWriter() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-    }
-    if (!m_temporary.empty()) {
-        std::remove(m_temporary.c_str());
-    }
-}
-
-bool AudioFileWriter::Fail(const std::string& what) {
-    m_error = what;
+bool AudioFileWriter::Fail(std::string what) {
+    m_error = std::move(what);
     return false;
 }
 
-bool AudioFileWriter::Open() {
-    std::string pattern = m_path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        return Fail(m_path + ": " + std::strerror(errno));
+bool AudioFileWriter::Open(std::uint64_t totalSamples) {
+    if (m_wav && totalSamples > kMaxWavData / 2) {
+        return Fail(m_path + ": too long for a WAV file (a name ending in .s16 takes any length)");
     }
-    m_temporary = name.data();
-    // mkstemp gives 0600; the audio is an ordinary file, readable as the umask allows.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    m_file = fdopen(fd, "wb");
-    if (m_file == nullptr) {
-        close(fd);
-        return Fail(m_temporary + ": " + std::strerror(errno));
+    std::string error;
+    if (!m_file.Open(m_path, error)) {
+        return Fail(error);
     }
+    m_open = true;
+    m_announced = totalSamples;
     if (m_wav) {
-        const auto header = WavHeader(m_sampleRate, 0);  // sizes filled in by Commit
-        if (std::fwrite(header.data(), 1, header.size(), m_file) != header.size()) {
-            return Fail(m_temporary + ": " + std::strerror(errno));
+        const auto header = WavHeader(m_sampleRate, static_cast<std::uint32_t>(totalSamples * 2));
+        if (!m_file.Write({reinterpret_cast<const char*>(header.data()), header.size()})) {
+            return WriteFailed();
         }
     }
     return true;
 }
 
 bool AudioFileWriter::Append(std::span<const std::int16_t> samples) {
-    if (m_file == nullptr) {
+    if (!m_open) {
         return Fail(m_path + ": not open");
     }
-    if (m_wav && m_dataBytes + samples.size() * 2 > kMaxWavData) {
-        return Fail(m_path + ": too long for a WAV file (write .s16 instead)");
+    m_written += samples.size();
+    if (m_written > m_announced) {
+        return Fail(m_path + ": more samples than announced");
     }
-    std::vector<std::uint8_t> bytes(samples.size() * 2);
+    std::string bytes(samples.size() * 2, '\0');
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        PutU16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
+        PutU16(reinterpret_cast<std::uint8_t*>(&bytes[2 * i]),
+               static_cast<std::uint16_t>(samples[i]));
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
-        return Fail(m_temporary + ": " + std::strerror(errno));
-    }
-    m_dataBytes += bytes.size();
-    return true;
+    return m_file.Write(bytes) || WriteFailed();
+}
+
+bool AudioFileWriter::WriteFailed() {
+    m_open = false;
+    std::string error;
+    m_file.Commit(error);  // reports the write's fault and removes the temporary file
+    return Fail(error);
 }
 
 bool AudioFileWriter::Commit() {
-    if (m_file == nullptr) {
+    if (!m_open) {
         return Fail(m_path + ": not open");
     }
-    bool ok = true;
-    if (m_wav) {
-        const auto header = WavHeader(m_sampleRate, static_cast<std::uint32_t>(m_dataBytes));
-        ok = std::fseek(m_file, 0, SEEK_SET) == 0 &&
-             std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
+    m_open = false;
+    if (m_written != m_announced) {
+        m_file.Discard();
+        return Fail(m_path + ": " + std::to_string(m_written) + " samples written, " +
+                    std::to_string(m_announced) + " announced");
     }
-    ok = ok && std::fflush(m_file) == 0;
-    int error = ok ? 0 : errno;
-    if (std::fclose(m_file) != 0 && ok) {
-        ok = false;
-        error = errno;
+    std::string error;
+    if (!m_file.Commit(error)) {
+        return Fail(error);
     }
-    m_file = nullptr;
-    if (!ok) {
-        return Fail(m_temporary + ": " + std::strerror(error));
-    }
-    if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-        return Fail(m_path + ": " + std::strerror(errno));
-    }
-    m_temporary.clear();
     return true;
 }
 

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
+
+#include "output_file.h"
 
 namespace keldar {
 
@@ -12,32 +13,35 @@ namespace keldar {
 std::array<std::uint8_t, 44> WavHeader(int sampleRate, std::uint32_t dataBytes);
 
 // Writes 16-bit mono samples, little-endian: a WAV file, or bare samples when the name ends
-// in ".s16" (what a modem reading standard input takes). The samples go to an exclusively
-// created temporary file beside `path`, which takes the name only in `Commit`, so a failed
-// run leaves no half-written audio and nothing else is ever overwritten by it.
+// in ".s16" (what a modem reading standard input takes). The number of samples is given
+// first, so the header leads and everything is written in order: the audio can go to a FIFO
+// or a device as well as to a file. A file is written as `OutputFile` writes it, never over
+// anything by mistake, and takes its name only in `Commit`.
 class AudioFileWriter {
 public:
     AudioFileWriter(std::string path, int sampleRate);
-    ~AudioFileWriter();
-    AudioFileWriter(const AudioFileWriter&) = delete;
-    AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    bool Open();
+    // Opens the output for `totalSamples` samples; fails before anything is created when a
+    // WAV file cannot hold that many.
+    bool Open(std::uint64_t totalSamples);
     bool Append(std::span<const std::int16_t> samples);
+    // Fails, replacing nothing, unless exactly the samples announced were written.
     bool Commit();
 
-    // Why the last step failed: the path and the system's reason.
+    // Why the last step failed: the path and the reason.
     const std::string& Error() const { return m_error; }
 
 private:
-    bool Fail(const std::string& what);
+    bool Fail(std::string what);
+    bool WriteFailed();
 
     std::string m_path;
-    std::string m_temporary;
     int m_sampleRate;
     bool m_wav;
-    std::FILE* m_file = nullptr;
-    std::uint64_t m_dataBytes = 0;
+    OutputFile m_file;
+    bool m_open = false;
+    std::uint64_t m_announced = 0;
+    std::uint64_t m_written = 0;
     std::string m_error;
 };
 

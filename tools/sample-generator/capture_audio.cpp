@@ -1,5 +1,7 @@
 #include "capture_audio.h"
 
+#include "audio_file.h"
+
 namespace keldar {
 
 namespace {
@@ -37,29 +39,31 @@ std::vector<Bytes> CaptureDataFrames(std::span<const std::uint8_t> capture) {
     return frames;
 }
 
-CaptureAudioWriter::CaptureAudioWriter(const std::string& path, const AudioOptions& options)
-    : m_options(options), m_modulator(options), m_file(path, options.sampleRate) {}
-
-bool CaptureAudioWriter::Feed(std::span<const std::uint8_t> capturePiece) {
-    return m_reader.Feed(capturePiece, [this](const Bytes& frame) {
-        return m_file.Append(m_modulator.Transmission(frame));
-    });
-}
-
-bool CaptureAudioWriter::Commit() {
-    // The quiet after the last frame lets a receiver finish that frame before the audio ends.
-    return m_file.Append(m_modulator.Quiet(m_options.sampleRate / 10)) && m_file.Commit();
-}
-
 bool WriteSampleAudio(const SampleRecipe& recipe, const std::string& path, std::string& error) {
-    CaptureAudioWriter writer(path, {.seed = recipe.seed});
+    const AudioOptions options{.seed = recipe.seed};
+    G3ruhModulator modulator(options);
+    // The quiet after the last frame lets a receiver finish that frame before the audio ends.
+    const int quietAtEnd = options.sampleRate / 10;
+
+    // Each pass reads the capture through a reader of its own, handing every frame to `take`.
+    auto eachFrame = [&](const DataFrameReader::FrameHandler& take) {
+        DataFrameReader reader;
+        return WriteSampleCapture(
+            recipe, [&](std::span<const std::uint8_t> piece) { return reader.Feed(piece, take); });
+    };
+    std::uint64_t samples = static_cast<std::uint64_t>(quietAtEnd);
+    eachFrame([&](const Bytes& frame) {
+        samples += modulator.TransmissionSamples(frame);
+        return true;
+    });
+
+    AudioFileWriter file(path, options.sampleRate);
     const bool ok =
-        writer.Open() &&
-        WriteSampleCapture(
-            recipe, [&](std::span<const std::uint8_t> piece) { return writer.Feed(piece); }) &&
-        writer.Commit();
+        file.Open(samples) &&
+        eachFrame([&](const Bytes& frame) { return file.Append(modulator.Transmission(frame)); }) &&
+        file.Append(modulator.Quiet(quietAtEnd)) && file.Commit();
     if (!ok) {
-        error = writer.Error();
+        error = file.Error();
     }
     return ok;
 }

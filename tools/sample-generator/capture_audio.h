@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "audio_file.h"
 #include "capture_builder.h"
 #include "g3ruh_audio.h"
 #include "sample_capture.h"
@@ -34,27 +33,11 @@ private:
 // The frames of a whole capture.
 std::vector<Bytes> CaptureDataFrames(std::span<const std::uint8_t> capture);
 
-// Writes a capture's frames, fed in pieces, as 9600 baud G3RUH receiver audio to `path` (WAV,
-// or bare 16-bit samples for a name ending in ".s16"): one transmission per frame, receiver
-// noise after the last. Memory stays that of one frame whatever the capture's size.
-class CaptureAudioWriter {
-public:
-    CaptureAudioWriter(const std::string& path, const AudioOptions& options);
-
-    bool Open() { return m_file.Open(); }
-    bool Feed(std::span<const std::uint8_t> capturePiece);
-    bool Commit();
-
-    const std::string& Error() const { return m_file.Error(); }
-
-private:
-    AudioOptions m_options;
-    G3ruhModulator m_modulator;
-    AudioFileWriter m_file;
-    DataFrameReader m_reader;
-};
-
-// The audio of the capture `recipe` generates, written to `path`; `error` says why not.
+// Writes the frames of the capture `recipe` generates as 9600 baud G3RUH receiver audio to
+// `path` (WAV, or bare 16-bit samples for a name ending in ".s16"): one transmission per
+// frame, receiver noise after the last. The capture is generated twice, once to count the
+// samples for the header and once to write them, so memory stays that of one frame whatever
+// the capture's size. On failure `error` says why.
 bool WriteSampleAudio(const SampleRecipe& recipe, const std::string& path, std::string& error);
 
 }  // namespace keldar

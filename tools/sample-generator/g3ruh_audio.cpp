@@ -74,16 +74,28 @@ std::int16_t G3ruhModulator::Sample(double signal) {
     return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
-std::vector<std::int16_t> G3ruhModulator::Transmission(std::span<const std::uint8_t> frame) {
+Bits G3ruhModulator::HdlcBits(std::span<const std::uint8_t> frame) const {
     Bits hdlc;
     AppendFlags(hdlc, m_options.leadFlags);
     AppendStuffedFrame(hdlc, frame);
     AppendFlags(hdlc, m_options.tailFlags);
-    const Bits line = LineBits(hdlc);
+    return hdlc;
+}
+
+std::size_t G3ruhModulator::GapSamples() const {
+    return static_cast<std::size_t>(std::lround(m_options.gapSeconds * m_options.sampleRate));
+}
+
+std::size_t G3ruhModulator::TransmissionSamples(std::span<const std::uint8_t> frame) const {
+    return GapSamples() + (HdlcBits(frame).size() - 1) * static_cast<std::size_t>(m_samplesPerBit) +
+           m_pulse.size();
+}
+
+std::vector<std::int16_t> G3ruhModulator::Transmission(std::span<const std::uint8_t> frame) {
+    const Bits line = LineBits(HdlcBits(frame));
 
     // Each bit adds a pulse of its sign; pulse j peaks at sample gap + half + j * samplesPerBit.
-    const std::size_t gap =
-        static_cast<std::size_t>(std::lround(m_options.gapSeconds * m_options.sampleRate));
+    const std::size_t gap = GapSamples();
     const std::size_t bitStep = static_cast<std::size_t>(m_samplesPerBit);
     std::vector<double> signal(gap + (line.size() - 1) * bitStep + m_pulse.size(), 0.0);
     for (std::size_t j = 0; j < line.size(); ++j) {

@@ -52,6 +52,8 @@ public:
 
     // A gap of noise, then the frame's transmission, until its last pulse has died away.
     std::vector<std::int16_t> Transmission(std::span<const std::uint8_t> frame);
+    // How many samples `Transmission` gives for the frame.
+    std::size_t TransmissionSamples(std::span<const std::uint8_t> frame) const;
 
     // Noise alone, as the receiver gives between transmissions.
     std::vector<std::int16_t> Quiet(int samples);
@@ -59,6 +61,8 @@ public:
 private:
     // The line levels of the HDLC bits, through NRZI and the scrambler (0 or 1 per bit).
     Bits LineBits(const Bits& hdlcBits);
+    Bits HdlcBits(std::span<const std::uint8_t> frame) const;
+    std::size_t GapSamples() const;
     std::int16_t Sample(double signal);
 
     AudioOptions m_options;
