@@ -13,7 +13,7 @@ namespace keldar {
 struct PumpSchedule {
     int checkBytes = 16384;
     int recordCost = 256;
-    std::chrono::microseconds interval{5000};
+    std::chrono::microseconds interval{2000};
 };
 
 }  // namespace keldar
