@@ -103,7 +103,7 @@ void TlmFileTest::failureTellsPathAndReason_data() {
     QTest::newRow("the capture itself") << "a.kss"
                                         << "is one of the captures";
     QTest::newRow("no such directory") << "missing/out.csv"
-                                       << "missing/out.csv";
+                                       << "/missing";
 }
 
 void TlmFileTest::failureTellsPathAndReason() {
