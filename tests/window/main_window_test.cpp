@@ -737,7 +737,7 @@ void MainWindowTest::dropsOpenAsOneCommand() {
 
 void MainWindowTest::dropDuringPassIsRefused() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
     const QString b = workspace.Write("b.kss", Pass(5, 200, ""));
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
@@ -747,15 +747,15 @@ void MainWindowTest::dropDuringPassIsRefused() {
 
     QVERIFY(!takenDuring);
     QCOMPARE(ui.fileQueue->Items(), QStringList{a});
-    QCOMPARE(window.State().BeaconCount, 50);
-    QCOMPARE(ui.beaconLog->ListCount(), 50);
+    QCOMPARE(window.State().BeaconCount, 200);
+    QCOMPARE(ui.beaconLog->ListCount(), 200);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
     QCOMPARE(window.State().BeaconCount, 5);
 }
 
 void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
     const QString empty = workspace.Write("empty.kss", {});
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
