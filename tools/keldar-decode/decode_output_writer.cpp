@@ -40,6 +40,13 @@ DecodeOutputWriter::DecodeOutputWriter(OutputSelector selector, const DecodingSt
     }
 }
 
+KeptLogs DecodeOutputWriter::LogsKept() const {
+    return {
+        .frameLog = m_selector == OutputSelector::FrameLog,
+        .beaconLog = m_selector != OutputSelector::FrameLog && m_selector != OutputSelector::HexLog,
+        .hexDump = m_selector == OutputSelector::HexLog};
+}
+
 bool DecodeOutputWriter::Flush() {
     if (!m_failed && !m_pending.empty()) {
         m_failed = !m_sink.Write(m_pending);
@@ -64,6 +71,9 @@ void DecodeOutputWriter::AppendFrameLog(std::string_view line) {
 }
 
 void DecodeOutputWriter::AppendBeaconLog(std::string_view line) {
+    if (m_selector == OutputSelector::HexLog) {
+        return;
+    }
     ++m_beacons;
     if (m_failed) {
         return;
@@ -95,9 +105,11 @@ void DecodeOutputWriter::AppendBeaconLog(std::string_view line) {
 }
 
 void DecodeOutputWriter::AppendHexDump(std::string_view line) {
-    // Kept only for the hex log, where its one line per beacon is the beacon's call.
+    if (m_selector != OutputSelector::HexLog) {
+        return;
+    }
     ++m_beacons;
-    if (m_selector != OutputSelector::HexLog || m_failed) {
+    if (m_failed) {
         return;
     }
     m_pending.append(line);

@@ -45,21 +45,15 @@ public:
     // Hands everything collected to the sink. Returns false when the sink has failed.
     bool Flush();
     bool Failed() const { return m_failed; }
-    // Beacons seen so far; the number of the last row written.
+    // Beacons seen so far; the number of the last row written (not counted for --frame-log).
     long long BeaconsSeen() const { return m_beacons; }
 
     // Window operations of the pass. The beacon log operation is the pass's one call per
     // beacon, made while the frame buffer and the current timestamp are that beacon's: the
-    // table rows are written there.
+    // table rows are written there, so the table selectors keep the beacon log.
     void ClearValueBoxes() override {}
     void SetBusyCursor(bool) override {}
-    // The beacon log is kept for every table selector too: its call is the one per beacon.
-    KeptLogs LogsKept() const override {
-        return {.frameLog = m_selector == OutputSelector::FrameLog,
-                .beaconLog =
-                    m_selector != OutputSelector::FrameLog && m_selector != OutputSelector::HexLog,
-                .hexDump = m_selector == OutputSelector::HexLog};
-    }
+    KeptLogs LogsKept() const override;
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;

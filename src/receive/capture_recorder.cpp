@@ -1,0 +1,107 @@
+#include "capture_recorder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace keldar {
+
+namespace {
+
+// Two captures started within the same second get a counter after the time.
+constexpr int kMaxNamesPerSecond = 100;
+
+bool SyncToDisk(QFile& file) {
+    if (!file.flush()) {
+        return false;
+    }
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+}  // namespace
+
+CaptureRecorder::CaptureRecorder(QString folder) : m_folder(std::move(folder)) {}
+
+CaptureRecorder::~CaptureRecorder() {
+    Close();
+}
+
+QString CaptureRecorder::FileNameFor(const QDateTime& start) {
+    return start.toUTC().toString(u"'keldar-'yyyyMMdd-HHmmss'Z.kss'");
+}
+
+bool CaptureRecorder::Start(const QDateTime& now, QString& error) {
+    Close();
+    if (!QDir().mkpath(m_folder)) {
+        error = QStringLiteral("Cannot create the capture folder %1")
+                    .arg(QDir::toNativeSeparators(m_folder));
+        return false;
+    }
+    return Open(now, error);
+}
+
+bool CaptureRecorder::Open(const QDateTime& start, QString& error) {
+    const QDateTime utc = start.toUTC();
+    const QString name = FileNameFor(utc);
+    const QDir folder(m_folder);
+    for (int n = 1; n <= kMaxNamesPerSecond; ++n) {
+        QString candidate = n == 1 ? name : name.chopped(4) + QStringLiteral("-%1.kss").arg(n);
+        m_file.setFileName(folder.filePath(candidate));
+        // NewOnly: created exclusively, never opened over a file that is already there.
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_day = utc.date();
+            return true;
+        }
+        if (!QFileInfo::exists(m_file.fileName())) {
+            break;
+        }
+    }
+    error = QStringLiteral("Cannot create a capture in %1: %2")
+                .arg(QDir::toNativeSeparators(m_folder), m_file.errorString());
+    m_file.setFileName(QString());
+    return false;
+}
+
+bool CaptureRecorder::Append(std::span<const std::uint8_t> bytes, const QDateTime& receivedAt,
+                             QString& error) {
+    const QDateTime utc = receivedAt.toUTC();
+    if (m_file.isOpen() && utc.date() != m_day) {
+        Close();
+    }
+    if (!m_file.isOpen() && !Open(utc, error)) {
+        return false;
+    }
+    const auto size = static_cast<qint64>(bytes.size());
+    if (m_file.write(reinterpret_cast<const char*>(bytes.data()), size) != size ||
+        !SyncToDisk(m_file)) {
+        error = QStringLiteral("Cannot write the capture %1: %2")
+                    .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString());
+        // The next append starts a fresh file rather than adding to a damaged one.
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CaptureRecorder::Close() {
+    if (m_file.isOpen()) {
+        SyncToDisk(m_file);
+        m_file.close();
+    }
+    m_file.setFileName(QString());
+}
+
+QString CaptureRecorder::CurrentPath() const {
+    return m_file.isOpen() ? m_file.fileName() : QString();
+}
+
+}  // namespace keldar

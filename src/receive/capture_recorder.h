@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <span>
+
+namespace keldar {
+
+// Keeps every received record in a capture file of the chosen folder. Files are named after
+// their UTC start, keldar-YYYYMMDD-HHMMSSZ.kss, are always created new (never over an existing
+// file), and a new one starts with the first record of each UTC day. Each append is flushed
+// to the disk before it returns, so a crash or a power cut keeps everything appended before.
+class CaptureRecorder {
+public:
+    explicit CaptureRecorder(QString folder);
+    ~CaptureRecorder();
+    CaptureRecorder(const CaptureRecorder&) = delete;
+    CaptureRecorder& operator=(const CaptureRecorder&) = delete;
+
+    // Creates the folder when missing and the first capture, named after `now`. False, with
+    // the reason in `error`, when that cannot be done.
+    bool Start(const QDateTime& now, QString& error);
+
+    // Appends bytes received at `receivedAt` (UTC), starting a new file when the UTC day has
+    // changed or the last append failed. False, with the reason in `error`, when the bytes
+    // could not be written to the disk.
+    bool Append(std::span<const std::uint8_t> bytes, const QDateTime& receivedAt, QString& error);
+
+    // Closes the capture; everything appended is on the disk already.
+    void Close();
+
+    QString Folder() const { return m_folder; }
+    // The capture being written, empty before Start and after Close.
+    QString CurrentPath() const;
+
+    // The file name for a capture started at `start`: keldar-YYYYMMDD-HHMMSSZ.kss.
+    static QString FileNameFor(const QDateTime& start);
+
+private:
+    bool Open(const QDateTime& start, QString& error);
+
+    QString m_folder;
+    QFile m_file;
+    QDate m_day;  // UTC day of the capture being written
+};
+
+}  // namespace keldar

@@ -1,0 +1,92 @@
+#include "capture_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "capture_builder.h"
+
+namespace keldar::testing {
+namespace {
+
+QDateTime Utc(const char* text) {
+    QDateTime time = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray AsBytes(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+TEST(CaptureRecorder, NamedAfterItsUtcStartAndNeverOverAnExistingFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime start = Utc("2024-05-17T23:59:58.500");
+    EXPECT_EQ(CaptureRecorder::FileNameFor(start), "keldar-20240517-235958Z.kss");
+    // Local times name the file by their UTC time too.
+    EXPECT_EQ(CaptureRecorder::FileNameFor(start.toOffsetFromUtc(7200)),
+              "keldar-20240517-235958Z.kss");
+
+    QFile existing(dir.filePath("keldar-20240517-235958Z.kss"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    CaptureRecorder recorder(dir.path());
+    QString error;
+    ASSERT_TRUE(recorder.Start(start, error)) << error.toStdString();
+    EXPECT_EQ(recorder.CurrentPath(), dir.filePath("keldar-20240517-235958Z-2.kss"));
+    EXPECT_EQ(ReadAll(existing.fileName()), "keep me");
+}
+
+TEST(CaptureRecorder, EveryAppendIsOnDiskAndANewFileStartsAtUtcMidnight) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CaptureRecorder recorder(dir.path() + "/new/folder");
+    QString error;
+    ASSERT_TRUE(recorder.Start(Utc("2024-05-17T23:59:58.500"), error)) << error.toStdString();
+    const QString first = recorder.CurrentPath();
+
+    const Bytes a = KissRecord(Bytes{0x00, 1, 2});
+    const Bytes b = KissRecord(Bytes{0x00, 3});
+    ASSERT_TRUE(recorder.Append(a, Utc("2024-05-17T23:59:59.999"), error));
+    // Readable by anyone while the recorder still has the file open.
+    EXPECT_EQ(ReadAll(first), AsBytes(a));
+
+    ASSERT_TRUE(recorder.Append(b, Utc("2024-05-18T00:00:00.001"), error));
+    const QString second = recorder.CurrentPath();
+    EXPECT_EQ(QFileInfo(second).fileName(), "keldar-20240518-000000Z.kss");
+    EXPECT_EQ(ReadAll(first), AsBytes(a));
+    EXPECT_EQ(ReadAll(second), AsBytes(b));
+    recorder.Close();
+    EXPECT_TRUE(recorder.CurrentPath().isEmpty());
+}
+
+TEST(CaptureRecorder, FolderThatCannotBeWrittenGivesAClearMessage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A regular file where the folder should be: no folder can be made there, even as root.
+    QFile blocker(dir.filePath("captures"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    for (const QString& folder : {blocker.fileName(), blocker.fileName() + "/inside"}) {
+        CaptureRecorder recorder(folder);
+        QString error;
+        EXPECT_FALSE(recorder.Start(Utc("2024-05-17T12:00:00.000"), error));
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folder))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith("Cannot create")) << error.toStdString();
+        EXPECT_TRUE(recorder.CurrentPath().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace keldar::testing
