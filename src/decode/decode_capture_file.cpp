@@ -18,7 +18,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Scans the whole file; the bytes are fetched in blocks but consumed one at a time, in order.
+// Scans the whole file; the bytes are fetched in blocks and consumed in file order.
 DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner) {
     DecodeOutcome outcome;
     File file(std::fopen(path.c_str(), "rb"));
@@ -49,12 +49,12 @@ DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner) {
 }  // namespace
 
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
-                                WindowOperations& window) {
+                                WindowOperations& window, const PumpSchedule& schedule) {
     window.ClearValueBoxes();
     window.SetBusyCursor(true);
     state.EscapePending = false;
 
-    CaptureScanner scanner(state, window);
+    CaptureScanner scanner(state, window, schedule);
     DecodeOutcome outcome = ScanFile(path, scanner);
     if (outcome.stopped) {
         return outcome;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decoding_state.h"
+#include "pump_schedule.h"
 #include "window_operations.h"
 
 namespace keldar {
@@ -20,7 +21,7 @@ struct DecodeOutcome {
 // selection, the browser and the chart at the result. The closing steps also run when the
 // file cannot be opened or read; a read error ends the scan like the end of the file.
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
-                                WindowOperations& window);
+                                WindowOperations& window, const PumpSchedule& schedule = {});
 
 // The beacon counter: "#" and the scroll position, " / " and the beacon count ("#3 / 17").
 std::string CounterText(int scrollPosition, int beaconCount);
