@@ -3,24 +3,10 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QSettings>
-
-#include <cmath>
 
 namespace keldar {
 
 namespace {
-
-const QString kGroup = QStringLiteral("sharing");
-
-std::optional<double> Degrees(const QLineEdit* box) {
-    bool ok = false;
-    const double value = box->text().trimmed().toDouble(&ok);  // "52.5" in any locale
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 QLineEdit* NewBox(QWidget* parent, const char* name, const QString& placeholder) {
     auto* box = new QLineEdit(parent);
@@ -55,34 +41,20 @@ SharingBox::SharingBox(QWidget* parent)
     form->addRow(QString(), m_plainHttpBox);
 }
 
-void SharingBox::Load(QSettings& settings) {
-    settings.beginGroup(kGroup);
-    m_callsignBox->setText(settings.value(QStringLiteral("callsign")).toString());
-    m_latitudeBox->setText(settings.value(QStringLiteral("latitude")).toString());
-    m_longitudeBox->setText(settings.value(QStringLiteral("longitude")).toString());
-    m_noradBox->setText(settings.value(QStringLiteral("norad")).toString());
-    m_serverBox->setText(
-        settings.value(QStringLiteral("server"), SharingSettings{}.serverUrl.toString())
-            .toString());
-    settings.endGroup();
-}
-
-void SharingBox::Save(QSettings& settings) const {
-    settings.beginGroup(kGroup);
-    settings.setValue(QStringLiteral("callsign"), m_callsignBox->text().trimmed());
-    settings.setValue(QStringLiteral("latitude"), m_latitudeBox->text().trimmed());
-    settings.setValue(QStringLiteral("longitude"), m_longitudeBox->text().trimmed());
-    settings.setValue(QStringLiteral("norad"), m_noradBox->text().trimmed());
-    settings.setValue(QStringLiteral("server"), m_serverBox->text().trimmed());
-    settings.endGroup();
+void SharingBox::SetFields(const SharingSettings& settings) {
+    m_callsignBox->setText(settings.callsign);
+    m_latitudeBox->setText(DegreesInputText(settings.latitude));
+    m_longitudeBox->setText(DegreesInputText(settings.longitude));
+    m_noradBox->setText(settings.noradId);
+    m_serverBox->setText(settings.serverUrl.toString());
 }
 
 SharingSettings SharingBox::Settings() const {
     SharingSettings settings;
     settings.serverUrl = QUrl(m_serverBox->text().trimmed(), QUrl::StrictMode);
     settings.callsign = m_callsignBox->text().trimmed();
-    settings.latitude = Degrees(m_latitudeBox);
-    settings.longitude = Degrees(m_longitudeBox);
+    settings.latitude = ParseDegrees(m_latitudeBox->text());
+    settings.longitude = ParseDegrees(m_longitudeBox->text());
     settings.noradId = m_noradBox->text().trimmed();
     settings.plainHttpConfirmed = m_plainHttpBox->isChecked();
     return settings;

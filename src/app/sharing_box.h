@@ -7,21 +7,20 @@
 
 class QCheckBox;
 class QLineEdit;
-class QSettings;
 
 namespace keldar {
 
 // The "Share with SatNOGS" part of the receive dialog: off until the user ticks it, with the
 // station's callsign, position, the satellite's catalogue number and the server address.
-// The fields are remembered between runs; the switch itself always starts off.
+// The caller remembers the fields between runs; the switch itself always starts off.
 class SharingBox : public QGroupBox {
     Q_OBJECT
 
 public:
     explicit SharingBox(QWidget* parent = nullptr);
 
-    void Load(QSettings& settings);
-    void Save(QSettings& settings) const;
+    // Fills the fields (not the switch nor the plain http confirmation).
+    void SetFields(const SharingSettings& settings);
 
     bool IsOn() const { return isChecked(); }
     SharingSettings Settings() const;

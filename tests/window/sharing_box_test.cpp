@@ -56,22 +56,31 @@ void SharingBoxTest::offUntilTheUserTurnsItOn() {
 
 void SharingBoxTest::fieldsAreRememberedButNotTheSwitch() {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("keldar.ini")), QSettings::IniFormat);
+    QSettings stored(dir.filePath(QStringLiteral("keldar.ini")), QSettings::IniFormat);
     {
         SharingBox sharing;
         sharing.setChecked(true);
-        Fill(sharing, QStringLiteral("https://db.example/api/telemetry/"));
-        sharing.Save(settings);
+        Fill(sharing, QStringLiteral("http://db.example/api/telemetry/"));
+        sharing.findChild<QCheckBox*>(QStringLiteral("plainHttpBox"))->setChecked(true);
+        keldar::SaveSharingSettings(stored, sharing.Settings());
     }
     SharingBox again;
-    again.Load(settings);
+    again.SetFields(keldar::LoadSharingSettings(stored));
     QVERIFY(!again.IsOn());
+    QCOMPARE(Box(again, "latitudeBox")->text(), QStringLiteral("52.5"));
+    QCOMPARE(Box(again, "longitudeBox")->text(), QStringLiteral("-13.4"));
     again.setChecked(true);
+    // Plain http to another machine is confirmed again each time.
+    QVERIFY2(again.Problem().startsWith(QLatin1String("plain http://")),
+             qPrintable(again.Problem()));
+    again.findChild<QCheckBox*>(QStringLiteral("plainHttpBox"))->setChecked(true);
     QVERIFY2(again.Problem().isEmpty(), qPrintable(again.Problem()));
-    QCOMPARE(again.Settings().callsign, QStringLiteral("DL1ABC-7"));
-    QCOMPARE(again.Settings().longitude, std::optional<double>(-13.4));
-    QCOMPARE(again.Settings().serverUrl.toString(),
-             QStringLiteral("https://db.example/api/telemetry/"));
+    const auto settings = again.Settings();
+    QCOMPARE(settings.callsign, QStringLiteral("DL1ABC-7"));
+    QCOMPARE(settings.latitude, std::optional<double>(52.5));
+    QCOMPARE(settings.longitude, std::optional<double>(-13.4));
+    QCOMPARE(settings.noradId, QStringLiteral("99999"));
+    QCOMPARE(settings.serverUrl.toString(), QStringLiteral("http://db.example/api/telemetry/"));
 }
 
 void SharingBoxTest::plainHttpElsewhereNeedsTheUsersConfirmation() {
