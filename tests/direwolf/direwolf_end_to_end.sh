@@ -128,8 +128,8 @@ if [ "${1:-}" = "--inside" ]; then
     exit 0
 fi
 
-bin=${1:?usage: direwolf_end_to_end.sh BIN_DIR [SIDS_SERVER]}
-sids_server=${2:-}
+bin=$(cd "${1:?usage: direwolf_end_to_end.sh BIN_DIR [SIDS_SERVER]}" && pwd) || fail "no folder $1"
+sids_server=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
 command -v direwolf >/dev/null || fail "direwolf is not installed (scripts/setup installs it)"
 command -v ip >/dev/null || fail "ip is not installed (iproute2; scripts/setup installs it)"
 if unshare -n true 2>/dev/null; then
