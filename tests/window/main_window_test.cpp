@@ -741,25 +741,30 @@ void MainWindowTest::dropsOpenAsOneCommand() {
 
 void MainWindowTest::dropDuringPassIsRefused() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
     const QString b = workspace.Write("b.kss", Pass(5, 200, ""));
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     bool takenDuring = true;
-    WhenStored(window, 10, [&] { takenDuring = DragAndDrop(window, {QUrl::fromLocalFile(b)}); });
+    bool decodingDuring = false;
+    WhenStored(window, 10, [&] {
+        decodingDuring = window.Decoding();
+        takenDuring = DragAndDrop(window, {QUrl::fromLocalFile(b)});
+    });
     window.OpenCaptures({a});
 
+    QVERIFY(decodingDuring);
     QVERIFY(!takenDuring);
     QCOMPARE(ui.fileQueue->Items(), QStringList{a});
-    QCOMPARE(window.State().BeaconCount, 50);
-    QCOMPARE(ui.beaconLog->ListCount(), 50);
+    QCOMPARE(window.State().BeaconCount, 200);
+    QCOMPARE(ui.beaconLog->ListCount(), 200);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
     QCOMPARE(window.State().BeaconCount, 5);
 }
 
 void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
     const QString empty = workspace.Write("empty.kss", {});
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
@@ -776,8 +781,13 @@ void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     QVERIFY(!enabled());
 
     bool enabledDuring = true;
-    WhenStored(window, 10, [&] { enabledDuring = enabled(); });
+    bool decodingDuring = false;
+    WhenStored(window, 10, [&] {
+        decodingDuring = window.Decoding();
+        enabledDuring = enabled();
+    });
     window.OpenCaptures({a});
+    QVERIFY(decodingDuring);
     QVERIFY(!enabledDuring);
     QVERIFY(enabled());
 
