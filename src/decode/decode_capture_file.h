@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "decoding_state.h"
@@ -16,12 +17,16 @@ struct DecodeOutcome {
     std::string error;           // why the file could not be opened or read
 };
 
+inline constexpr std::size_t kCaptureBlockBytes = 1 << 16;
+
 // The decode pass over one capture file: clears the value boxes, scans the file's records
 // into the logs and the beacon table, and at the end points the counter, the scroll bar, the
 // selection, the browser and the chart at the result. The closing steps also run when the
 // file cannot be opened or read; a read error ends the scan like the end of the file.
+// The file is read in blocks of `blockBytes`; any size gives the same pass.
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
-                                WindowOperations& window, const PumpSchedule& schedule = {});
+                                WindowOperations& window, const PumpSchedule& schedule = {},
+                                std::size_t blockBytes = kCaptureBlockBytes);
 
 // The beacon counter: "#" and the scroll position, " / " and the beacon count ("#3 / 17").
 std::string CounterText(int scrollPosition, int beaconCount);

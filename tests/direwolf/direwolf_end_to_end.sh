@@ -112,7 +112,7 @@ if [ "${1:-}" = "--inside" ]; then
     exit 0
 fi
 
-bin=${1:?usage: direwolf_end_to_end.sh BIN_DIR}
+bin=$(cd "${1:?usage: direwolf_end_to_end.sh BIN_DIR}" && pwd) || fail "no folder $1"
 command -v direwolf >/dev/null || fail "direwolf is not installed (scripts/setup installs it)"
 command -v ip >/dev/null || fail "ip is not installed (iproute2; scripts/setup installs it)"
 if unshare -n true 2>/dev/null; then

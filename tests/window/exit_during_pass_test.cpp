@@ -1,6 +1,7 @@
 // File > Exit in the middle of a decode pass, even inside a long record, ends the program at once:
 // the pass stops without its closing steps, the windows close and the event loop returns. Ending is
-// final for the process, so this test has a program of its own.
+// final for the process, so this test has a program of its own, built twice: ending by File >
+// Exit, and (KELDAR_END_BY_CLOSING) by the window's close box.
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
@@ -31,6 +32,9 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
     workspace.dialog.Choose(workspace.Selection({"a.kss", "b.kss"}));
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
+#ifdef KELDAR_END_BY_CLOSING
+    toolkit::EndWhenLastWindowCloses();
+#endif
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -42,7 +46,11 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
             [&] {
                 // Runs from the pass's first event pump, inside the long record.
                 storedAtExit = window.State().BeaconCount;
+#ifdef KELDAR_END_BY_CLOSING
+                window.close();
+#else
                 ui.exit->trigger();
+#endif
                 QMetaObject::invokeMethod(
                     &window, [&] { handlerAfterExit = true; }, Qt::QueuedConnection);
             },

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     }
 
     // Written as it is built, through a temporary file that replaces OUTPUT only when complete.
+    keldar::RemoveTemporaryFileOnSignals();
     keldar::OutputFile file;
     std::string error;
     if (!file.Open(output, error)) {
