@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "beacon_file_export.h"
 #include "chart.h"
 #include "config_file.h"
 #include "decode_capture_file.h"
@@ -223,6 +224,8 @@ void MainWindow::BuildControls() {
     m_chart->setGeometry(TwipsRect(120, 240, 10815, 3975));
     m_chart->setFont(font());
     m_chart->setToolTip(QStringLiteral("graphical value"));
+    m_chart->SetRowDescriber(
+        [this](int row) { return Latin1(m_browser.ChartRowDescription(row)); });
     m_chartBridge = std::make_unique<ChartBridge>(*m_chart);
     m_barsCheckBox = new QCheckBox(QStringLiteral("B"), m_chartFrame);
     m_barsCheckBox->setGeometry(TwipsRect(10560, 4080, 375, 195));
@@ -301,6 +304,8 @@ void MainWindow::BuildMenus() {
 
     connect(m_openAction, &QAction::triggered, this, &MainWindow::OnOpen);
     connect(m_exitAction, &QAction::triggered, this, &MainWindow::OnExit);
+    connect(m_writeCsvAction, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
+    connect(m_writeTlmAction, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(m_infoAction, &QAction::triggered, this, &MainWindow::OnInfo);
 }
 
@@ -539,6 +544,50 @@ void MainWindow::UpdateTlmFileMenu() {
     m_tlmFileMenu->menuAction()->setEnabled(enabled);
     m_writeCsvAction->setEnabled(enabled);
     m_writeTlmAction->setEnabled(enabled);
+}
+
+// The "TLM File" menu.
+
+void MainWindow::OnWriteCsvFile() {
+    WriteBeaconFileCommand(BeaconFileFormat::Csv);
+}
+
+void MainWindow::OnWriteTlmFile() {
+    WriteBeaconFileCommand(BeaconFileFormat::JsonLines);
+}
+
+void MainWindow::WriteBeaconFileCommand(BeaconFileFormat format) {
+    if (m_decoding || m_state.BeaconCount < 1) {
+        return;
+    }
+    // The files of the last Open command: the queue, without the entries it skipped.
+    QStringList captures;
+    for (const QString& entry : m_fileQueue->Items()) {
+        if (!entry.isEmpty()) {
+            captures.append(entry);
+        }
+    }
+    if (captures.isEmpty()) {
+        return;
+    }
+    toolkit::SaveDialogRequest request;
+    request.filter = BeaconFileFilter(format);
+    request.proposedPath = ProposedBeaconFilePath(captures.last(), format);
+    request.defaultSuffix = BeaconFileSuffix(format);
+    const toolkit::SaveDialogResult result = m_fileDialog->ShowSave(this, request);
+    if (result.outcome != toolkit::SaveDialogResult::Outcome::Chosen || result.path.isEmpty()) {
+        return;
+    }
+    toolkit::SetBusyPointer(this, true);
+    const QString reason = WriteBeaconFile(format, result.path, captures);
+    toolkit::SetBusyPointer(this, false);
+    if (!reason.isEmpty()) {
+        m_messageBox->Show(
+            this,
+            QStringLiteral("%1\ncould not be written in full:\n\n%2").arg(result.path, reason));
+        return;
+    }
+    m_statusLine->setText(result.path + QStringLiteral(" saved"));
 }
 
 void MainWindow::OnExit() {

@@ -34,6 +34,7 @@ class StorageTextBox;
 }  // namespace toolkit
 
 class ChartBridge;
+enum class BeaconFileFormat;
 
 // What the main window takes from outside. Tests answer the dialogs in place of the user and
 // point the window at a directory of their own.
@@ -56,14 +57,13 @@ public:
     ~MainWindow() override;
 
     // The controls are found by their object names (QObject::findChild):
-    //   parameterSelectorK, valueBoxK, unitLabelK   parameter K = 1..27 of the grid, and
-    //   parameterSelectorTemplate, valueBoxTemplate, unitLabelTemplate   their off-screen
-    //                                                templates
-    //   innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule
-    //   screenshotButton, statusLine, counter, beaconScrollBar
-    //   frameLog, beaconLog, fileQueue, hexDump, screenshotCanvas   (never shown)
-    //   fileMenu, openAction, exitAction, tlmFileMenu, writeCsvAction, writeTlmAction,
-    //   infoAction
+    // - the grid, parameter K = 1..27: parameterSelectorK, valueBoxK, unitLabelK, and their
+    //   off-screen templates parameterSelectorTemplate, valueBoxTemplate, unitLabelTemplate;
+    // - innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule;
+    // - the bottom bar: screenshotButton, statusLine, counter, beaconScrollBar;
+    // - never shown: frameLog, beaconLog, fileQueue, hexDump, screenshotCanvas;
+    // - menus: fileMenu, openAction, exitAction, tlmFileMenu, writeCsvAction,
+    //   writeTlmAction, infoAction.
     // The object name of grid control `role` ("parameterSelector", "valueBox", "unitLabel")
     // of parameter k, 0 naming the template.
     static QString GridControlName(const char* role, int k);
@@ -97,6 +97,10 @@ public slots:
     // The Open command for these paths without the dialog (command line, drops): the queue
     // becomes these paths, which are decoded in order. Refused during a pass, and for none.
     void OpenCaptures(const QStringList& paths);
+    // TLM File > Write CSV File / Write TLM File: the save dialog, then the beacon table of
+    // the last Open command's files as keldar-decode --csv / --json writes it.
+    void OnWriteCsvFile();
+    void OnWriteTlmFile();
     // File > Exit: ends the program at once, a decode pass included.
     void OnExit();
     // Opens the Info window, or brings the open one to the front.
@@ -139,6 +143,7 @@ private:
     void DecodeQueue();
     // The "TLM File" menu: enabled whenever beacons are stored and no pass runs.
     void UpdateTlmFileMenu();
+    void WriteBeaconFileCommand(BeaconFileFormat format);
 
     DecodingState m_state;
     BeaconBrowser m_browser;
