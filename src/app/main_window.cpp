@@ -403,6 +403,9 @@ void MainWindow::DecodeQueue() {
         if (toolkit::Ending()) {
             return;  // File > Exit: nothing more runs
         }
+        if (!m_currentFile.isEmpty()) {
+            m_browser.PointAtResult();
+        }
     }
     m_openAction->setEnabled(true);
     m_decoding = false;
@@ -450,7 +453,7 @@ bool MainWindow::PumpEvents() {
     return toolkit::PumpEvents();
 }
 
-int MainWindow::ReadScrollPosition() {
+int MainWindow::ReadScrollPosition() const {
     return m_beaconScrollBar->Value();
 }
 
@@ -462,16 +465,12 @@ void MainWindow::SetScrollMaximum(int maximum) {
     m_beaconScrollBar->SetMax(maximum);
 }
 
+void MainWindow::SetScrollPosition(int position) {
+    m_beaconScrollBar->SetValue(position);
+}
+
 void MainWindow::SelectParameter(int k) {
     m_parameterSelectors->SetValue(k, true);
-}
-
-void MainWindow::ShowBeacon(int n) {
-    m_browser.ShowBeacon(n);
-}
-
-void MainWindow::PlotParameter(int k) {
-    m_browser.PlotParameter(k);
 }
 
 // What the browser and the chart loading write.

@@ -83,12 +83,6 @@ public:
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
     bool PumpEvents() override;
-    int ReadScrollPosition() override;
-    void SetCounterText(std::string_view text) override;
-    void SetScrollMaximum(int maximum) override;
-    void SelectParameter(int k) override;
-    void ShowBeacon(int n) override;
-    void PlotParameter(int k) override;
 
 public slots:
     // File > Open: the file dialog, then the decode of the chosen captures.
@@ -117,6 +111,11 @@ private:
     void SetFrameCaption(std::string_view caption) override;
     bool BarsTicked() const override;
     ChartControl& Chart() override;
+    void SetCounterText(std::string_view text) override;
+    int ReadScrollPosition() const override;
+    void SetScrollMaximum(int maximum) override;
+    void SetScrollPosition(int position) override;
+    void SelectParameter(int k) override;
 
     // Grid controls of parameter k, 0 naming the template; nullptr for any other k.
     toolkit::OptionButton* Selector(int k) const;

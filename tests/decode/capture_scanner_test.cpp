@@ -130,10 +130,9 @@ TEST(CaptureScanner, LengthStopsAt32767AndEscapesLeaveItThere) {
     EXPECT_EQ(state.Frame(512), 0x11);               // only 512 positions are stored
 }
 
-TEST(CaptureScanner, ClosingStepsFollowTheRecordsInOrder) {
+TEST(CaptureScanner, ThePassOperationsFollowTheRecordsInOrder) {
     DecodingState state;
     RecordingWindow window;
-    window.scrollPosition = 3;
     DecodeBytes(BeaconBuilder("ABC", 0, "DEF", 1).Record(), state, window);
     const std::vector<std::string> expected = {"ClearValueBoxes",
                                                "Busy on",
@@ -141,27 +140,20 @@ TEST(CaptureScanner, ClosingStepsFollowTheRecordsInOrder) {
                                                "BeaconLog DEF-1 | 272",
                                                "HexDump",
                                                "Pump",
-                                               "Busy off",
-                                               "ReadScroll",
-                                               "Counter #3 / 1",
-                                               "ScrollMax 1",
-                                               "Select 1",
-                                               "ShowBeacon 1",
-                                               "Plot 1"};
+                                               "Busy off"};
     EXPECT_EQ(window.calls, expected);
 }
 
-TEST(CaptureScanner, FileThatCannotBeOpenedStillRunsTheClosingSteps) {
+TEST(CaptureScanner, FileThatCannotBeOpenedStillEndsThePass) {
     DecodingState state;
     state.BeaconCount = 4;  // left by an earlier file of the same command
     RecordingWindow window;
     DecodeOutcome outcome = DecodeCaptureFile("/nonexistent/keldar/none.kss", state, window);
     EXPECT_FALSE(outcome.readCompletely);
     EXPECT_FALSE(outcome.error.empty());
-    const std::vector<std::string> expected = {"ClearValueBoxes", "Busy on",        "Busy off",
-                                               "ReadScroll",      "Counter #1 / 4", "ScrollMax 4",
-                                               "Select 1",        "ShowBeacon 1",   "Plot 1"};
+    const std::vector<std::string> expected = {"ClearValueBoxes", "Busy on", "Busy off"};
     EXPECT_EQ(window.calls, expected);
+    EXPECT_EQ(state.BeaconCount, 4);
 }
 
 TEST(CaptureScanner, DirectoryIsReportedAsUnreadable) {
@@ -171,7 +163,7 @@ TEST(CaptureScanner, DirectoryIsReportedAsUnreadable) {
     DecodeOutcome outcome = DecodeCaptureFile(capture.dir().string(), state, window);
     EXPECT_FALSE(outcome.readCompletely);
     EXPECT_TRUE(window.frameLog.empty());
-    EXPECT_EQ(window.calls.back(), "Plot 1");
+    EXPECT_EQ(window.calls.back(), "Busy off");
 }
 
 TEST(CaptureScanner, StopsAtOnceWhenTheWindowAsksTo) {
