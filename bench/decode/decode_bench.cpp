@@ -54,7 +54,6 @@ void RunPass(benchmark::State& benchState, const CaptureFile& file, CollectingWi
     auto state = std::make_unique<keldar::DecodingState>();
     for (auto _ : benchState) {
         CollectingWindow window(logs);
-        window.ReserveFor(file.size);
         keldar::StartOpenCommand(*state);
         keldar::DecodeCaptureFile(file.path, *state, window);
         benchmark::DoNotOptimize(window.HexDump().size());

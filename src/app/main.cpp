@@ -1,14 +1,56 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QScreen>
+#include <QTimer>
+#include <cstdio>
 
+#include "command_line.h"
 #include "main_window.h"
 #include "services.h"
 
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+QStringList ArgumentsAfterProgram(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QFile::decodeName(argv[i]));
+    }
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    using keldar::WindowCommandLine;
+    // --help and --version answer before any window system is needed.
+    const WindowCommandLine early =
+        keldar::ParseWindowCommandLine(ArgumentsAfterProgram(argc, argv), QDir::currentPath());
+    if (early.action == WindowCommandLine::Action::Help) {
+        Print(stdout, keldar::WindowUsageText());
+        return 0;
+    }
+    if (early.action == WindowCommandLine::Action::Version) {
+        Print(stdout, keldar::WindowVersionText());
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("keldar"));
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(KELDAR_APP_ID));
+    // Qt has taken its own options (-platform, -style...) out of the arguments by now.
+    const WindowCommandLine line =
+        keldar::ParseWindowCommandLine(ArgumentsAfterProgram(argc, argv), QDir::currentPath());
+    if (line.action == WindowCommandLine::Action::UsageError) {
+        Print(stderr, line.error);
+        return 2;
+    }
     keldar::toolkit::EndWhenLastWindowCloses();
 
     keldar::MainWindow window;
@@ -20,5 +62,9 @@ int main(int argc, char* argv[]) {
         window.move(frame.topLeft());
     }
     window.show();
+    if (!line.captures.isEmpty()) {
+        // Once the window is up: the decode pass shows its progress in it.
+        QTimer::singleShot(0, &window, [&window, &line] { window.OpenCaptures(line.captures); });
+    }
     return QApplication::exec();
 }

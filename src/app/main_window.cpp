@@ -3,16 +3,26 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
+#include <algorithm>
+#include <initializer_list>
 
 #include "chart.h"
 #include "config_file.h"
@@ -43,6 +53,13 @@ constexpr QRgb kStatusText = qRgb(128, 128, 128);
 const char kOpenFilter[] = "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 // The longest selection text the Open dialog may return (characters).
 constexpr int kMaxSelectionLength = 32767;
+
+// The widest counter text: the last of the 32767 beacons the table holds.
+const char kWidestCounterText[] = "#32767 / 32767";
+// A line edit keeps 2 pixels free on either side of its text and 1 for the text cursor.
+constexpr int kLineEditTextMargins = 2 * 2 + 1;
+// The smallest caption font the selectors shrink to, in pixels.
+constexpr int kSmallestCaptionPixels = 8;
 
 // Where a parameter's cell lies: one of three columns, one of nine rows.
 struct CellPlace {
@@ -138,7 +155,15 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     BuildMenus();
     NameControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The drop-down menus are windows of their own and do not take the window's font by
+    // themselves: one font for the menu bar and every menu, its overflow menu included.
+    menuBar()->setFont(font());
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setFont(font());
+    }
     Load();
+    UpdateTlmFileMenu();
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -168,10 +193,17 @@ void MainWindow::BuildControls() {
         m_valueBoxes[static_cast<std::size_t>(k)] = value;
         m_unitLabels[static_cast<std::size_t>(k)] = unit;
         if (k == 0) {
-            // The templates of the three control arrays, outside the visible area.
+            // The templates of the three control arrays, outside the visible area. They take
+            // neither the focus nor any input: a key press must not select a parameter that
+            // is never shown.
             option->setGeometry(TwipsRect(14400, 3360, 1575, 195));
             value->setGeometry(TwipsRect(16080, 3360, 735, 285));
             unit->setGeometry(TwipsRect(16920, 3360, 495, 255));
+            for (QWidget* templateControl : std::initializer_list<QWidget*>{option, value, unit}) {
+                templateControl->setFocusPolicy(Qt::NoFocus);
+                templateControl->setEnabled(false);
+                templateControl->hide();
+            }
             continue;
         }
         const CellPlace place = PlaceOfParameter(k);
@@ -197,7 +229,10 @@ void MainWindow::BuildControls() {
     m_barsCheckBox->setFont(font());
     m_barsCheckBox->setChecked(true);
     // The box is 25 pixels wide: the caption fits only close beside the indicator.
-    m_barsCheckBox->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    // It overlaps the chart's lower edge: a background of its own keeps the chart's white
+    // from showing through beside the caption.
+    m_barsCheckBox->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 2px; background-color: rgb(240, 240, 240); }"));
 
     m_timestampLabel = new QLabel(m_inner);
     m_timestampLabel->setGeometry(TwipsRect(6720, 2520, 4455, 255));
@@ -209,19 +244,27 @@ void MainWindow::BuildControls() {
     m_screenshotButton = new QPushButton(QStringLiteral("S"), m_inner);
     m_screenshotButton->setGeometry(TwipsRect(120, 7200, 495, 255));
     m_statusLine = new QLineEdit(m_inner);
-    m_statusLine->setGeometry(TwipsRect(720, 7200, 8055, 285));
     m_statusLine->setReadOnly(true);
     m_statusLine->setFrame(false);
     SetBackground(m_statusLine, QPalette::Base, QColor(kFormBackground));
     SetBackground(m_statusLine, QPalette::Text, QColor(kStatusText));
     m_counter = new QLineEdit(m_inner);
-    m_counter->setGeometry(TwipsRect(8880, 7200, 855, 285));
     m_counter->setReadOnly(true);
     m_counter->setFrame(false);
     m_counter->setAlignment(Qt::AlignRight);
     SetBackground(m_counter, QPalette::Base, QColor(kFormBackground));
     SetBackground(m_counter, QPalette::Text,
                   QApplication::palette("QMenu").color(QPalette::WindowText));
+    // The counter grows to the left, into the end of the status line, until the widest counter
+    // text shows whole; its right edge stays where it is.
+    const int counterRight = Pixels(8880 + 855);
+    const int counterWidth = std::max(
+        Pixels(855), m_counter->fontMetrics().horizontalAdvance(QLatin1String(kWidestCounterText)) +
+                         kLineEditTextMargins);
+    m_counter->setGeometry(counterRight - counterWidth, Pixels(7200), counterWidth, Pixels(285));
+    const int statusLeft = Pixels(720);
+    const int statusRight = counterRight - counterWidth - Pixels(8880 - 8775);
+    m_statusLine->setGeometry(statusLeft, Pixels(7200), statusRight - statusLeft, Pixels(285));
     m_beaconScrollBar = new toolkit::ScrollBar(m_inner);
     m_beaconScrollBar->setGeometry(TwipsRect(9840, 7200, 1335, 375));
 
@@ -249,11 +292,10 @@ void MainWindow::BuildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("File"));
     m_openAction = m_fileMenu->addAction(QStringLiteral("Open"));
     m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"));
-    // Created disabled and never enabled: its commands are not offered.
+    // Enabled while beacons are stored and no pass runs.
     m_tlmFileMenu = menuBar()->addMenu(QStringLiteral("TLM File"));
     m_writeCsvAction = m_tlmFileMenu->addAction(QStringLiteral("Write CSV File"));
     m_writeTlmAction = m_tlmFileMenu->addAction(QStringLiteral("Write TLM File"));
-    m_tlmFileMenu->menuAction()->setEnabled(false);
     // A title without items that acts when chosen.
     m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
 
@@ -301,8 +343,30 @@ void MainWindow::NameControls() {
     }
 }
 
+void MainWindow::FitSelectorCaptions() {
+    // The substitute for the design's font is wider than the design's, so the longest
+    // captions would be cut off. Every selector takes the largest size at which all fit.
+    QFont captions = font();
+    int pixels = QFontInfo(captions).pixelSize();
+    const auto allFit = [this] {
+        for (int k = 1; k <= kParameterCount; ++k) {
+            if (Selector(k)->sizeHint().width() > Selector(k)->width()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!allFit() && pixels > kSmallestCaptionPixels) {
+        captions.setPixelSize(--pixels);
+        for (int k = 1; k <= kParameterCount; ++k) {
+            Selector(k)->setFont(captions);
+        }
+    }
+}
+
 void MainWindow::Load() {
     InitParameterLabels(*this);
+    FitSelectorCaptions();
     m_imagePath = DefaultImagePath(m_programDirectory);
     m_configPath = ConfigFilePath(m_programDirectory);
 
@@ -361,6 +425,7 @@ void MainWindow::OnOpen() {
         return;
     }
     StartOpenCommand(m_state);
+    UpdateTlmFileMenu();
 
     toolkit::OpenDialogRequest request;
     request.filter = QString::fromLatin1(kOpenFilter);
@@ -386,6 +451,64 @@ void MainWindow::OnOpen() {
     DecodeQueue();
 }
 
+void MainWindow::OpenCaptures(const QStringList& paths) {
+    // Refused during a pass, as a second File > Open is.
+    if (m_decoding || paths.isEmpty()) {
+        return;
+    }
+    StartOpenCommand(m_state);
+    m_fileQueue->Clear();
+    for (const QString& path : paths) {
+        m_fileQueue->AddItem(path);
+    }
+    DecodeQueue();
+}
+
+// Drops: the local files of a drop, in the order given, are opened as one Open command.
+
+namespace {
+
+QStringList DroppedCaptures(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_decoding && !DroppedCaptures(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_decoding && !DroppedCaptures(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedCaptures(event->mimeData());
+    if (m_decoding || paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    OpenCaptures(paths);
+}
+
 void MainWindow::DecodeQueue() {
     const int count = m_fileQueue->ListCount();
     // The queue is counted with a 16-bit counter; a queue it cannot count ends the command.
@@ -394,6 +517,7 @@ void MainWindow::DecodeQueue() {
     }
     m_decoding = true;
     m_openAction->setEnabled(false);
+    UpdateTlmFileMenu();
     for (int i = 0; i < count; ++i) {
         m_currentFile = m_fileQueue->List(i);
         m_statusLine->setText(m_currentFile);
@@ -409,6 +533,15 @@ void MainWindow::DecodeQueue() {
     }
     m_openAction->setEnabled(true);
     m_decoding = false;
+    UpdateTlmFileMenu();
+}
+
+void MainWindow::UpdateTlmFileMenu() {
+    // Something to write, and no pass changing it meanwhile.
+    const bool enabled = !m_decoding && m_state.BeaconCount >= 1;
+    m_tlmFileMenu->menuAction()->setEnabled(enabled);
+    m_writeCsvAction->setEnabled(enabled);
+    m_writeTlmAction->setEnabled(enabled);
 }
 
 void MainWindow::OnExit() {
@@ -499,6 +632,8 @@ void MainWindow::SetUnitCaption(int k, std::string_view unit) {
 void MainWindow::SetValueText(int k, std::string_view text) {
     if (auto* box = ValueBox(k)) {
         box->setText(Latin1(text));
+        // A value wider than its box shows its leading digits, not its end.
+        box->setCursorPosition(0);
     }
 }
 

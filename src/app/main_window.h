@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -87,6 +88,9 @@ public:
 public slots:
     // File > Open: the file dialog, then the decode of the chosen captures.
     void OnOpen();
+    // The Open command for these paths without the dialog (command line, drops): the queue
+    // becomes these paths, which are decoded in order. Refused during a pass, and for none.
+    void OpenCaptures(const QStringList& paths);
     // File > Exit: ends the program at once, a decode pass included.
     void OnExit();
     // Opens the Info window, or brings the open one to the front.
@@ -98,6 +102,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // BrowserControls: what the browser and the chart loading write.
@@ -125,9 +132,12 @@ private:
     void BuildControls();
     void BuildMenus();
     void NameControls();
+    void FitSelectorCaptions();
     void Load();
     void FitScreenshotCanvas();
     void DecodeQueue();
+    // The "TLM File" menu: enabled whenever beacons are stored and no pass runs.
+    void UpdateTlmFileMenu();
 
     DecodingState m_state;
     BeaconBrowser m_browser;

@@ -1,5 +1,7 @@
 #include "decimal_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +11,19 @@ namespace keldar {
 namespace {
 
 constexpr int kSignificantDigits = 15;
+
+// GCC and Clang have it on every 64-bit target this program is built for.
+__extension__ typedef unsigned __int128 Uint128;
+
+// 10^0 to 10^22.
+constexpr auto kPowersOfTen = [] {
+    std::array<Uint128, 23> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) {
+        powers[i] = powers[i - 1] * 10;
+    }
+    return powers;
+}();
 
 std::string NonFiniteText(double v) {
     if (std::isnan(v)) {
@@ -62,6 +77,96 @@ bool QuickHundredths(double magnitude, std::uint64_t& hundredths) {
     }
     hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
     return true;
+}
+
+// "%.17g" for the magnitudes decoded values have (1e-6 to 2^53): the value times a power of
+// ten, exact in 128 bits, rounded half to even to 17 digits, then written as "%g" does.
+// Returns false, writing nothing, for any other value.
+void AppendDecimalDigits(std::string& out, int n);
+
+bool AppendSeventeenDigits(std::string& out, double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) {
+        return false;
+    }
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - biased;  // |v| = mantissa / 2^shift
+    if (shift < 0 || shift >= 127) {
+        return false;
+    }
+    constexpr std::uint64_t kLow = 10000000000000000;  // 10^16: 17 digits from here
+    // floor(log10 |v|) from the binary exponent, possibly one too small; corrected below.
+    int exponent = ((biased - 1023) * 78913) >> 18;
+    Uint128 digits = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 16 - exponent;  // digits = round(|v| * 10^k)
+        if (k < 0 || k > 22) {
+            return false;
+        }
+        const Uint128 scaled = mantissa * kPowersOfTen[k];
+        digits = shift == 0 ? scaled : scaled >> shift;
+        if (shift > 0) {
+            const Uint128 rest = scaled & ((static_cast<Uint128>(1) << shift) - 1);
+            const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (digits & 1) != 0)) {
+                ++digits;
+            }
+        }
+        if (digits >= 10 * static_cast<Uint128>(kLow)) {
+            ++exponent;
+        } else if (digits < kLow) {
+            --exponent;
+        } else {
+            break;
+        }
+    }
+    if (digits < kLow || digits >= 10 * static_cast<Uint128>(kLow)) {
+        return false;
+    }
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(digits)).ptr;
+    while (end > text + 1 && end[-1] == '0') {
+        --end;
+    }
+    const int count = static_cast<int>(end - text);  // significant digits, 1..17
+    if (v < 0) {
+        out.push_back('-');
+    }
+    if (exponent >= -4 && exponent < 17) {
+        if (exponent < 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out.append(text, end);
+        } else if (count <= exponent + 1) {
+            out.append(text, end);
+            out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+        } else {
+            out.append(text, text + exponent + 1);
+            out.push_back('.');
+            out.append(text + exponent + 1, end);
+        }
+        return true;
+    }
+    out.push_back(text[0]);
+    if (count > 1) {
+        out.push_back('.');
+        out.append(text + 1, end);
+    }
+    out.push_back('e');
+    out.push_back(exponent < 0 ? '-' : '+');
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) {
+        out.push_back('0');
+    }
+    AppendDecimalDigits(out, magnitude);
+    return true;
+}
+
+void AppendDecimalDigits(std::string& out, int n) {
+    char text[12];
+    out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
 }
 
 }  // namespace
@@ -168,7 +273,14 @@ std::string FullPrecisionText(double v) {
 }
 
 void AppendFullPrecisionText(std::string& out, double v) {
-    // to_chars with a precision writes exactly what printf's "%.17g" writes.
+    if (v == 0) {
+        out += std::signbit(v) ? "-0" : "0";
+        return;
+    }
+    if (AppendSeventeenDigits(out, v)) {
+        return;
+    }
+    // to_chars with a precision writes exactly what printf's "%.17g" writes, only slower.
     char text[40];
     auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17).ptr;
     out.append(text, end);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -79,11 +80,32 @@ TEST(OutputFile, ALinkStaysAndTheFileItPointsToGetsTheOutput) {
     EXPECT_TRUE(fs::is_symlink(dir / "capture-link.csv"));
 }
 
+// A device of the null kind to write into. Run as root, a fault here would replace the device
+// itself, so root gets a copy of /dev/null in the test's directory; anyone else cannot
+// replace /dev/null and gets that.
+fs::path NullDevice(const fs::path& dir) {
+    if (::geteuid() != 0) {
+        return "/dev/null";
+    }
+    const fs::path copy = dir / "null";
+    if (::mknod(copy.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        return {};
+    }
+    const int fd = ::open(copy.c_str(), O_WRONLY);  // fails where devices are not allowed
+    if (fd < 0) {
+        return {};
+    }
+    ::close(fd);
+    return copy;
+}
+
 TEST(OutputFile, DevicesAndFifosAreWrittenIntoNotReplaced) {
     TempCapture capture(Beacons(2));
-    Result null = RunWith({"-o", "/dev/null", capture.path()});
-    EXPECT_EQ(null.status, 0) << null.err;
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    if (const fs::path null = NullDevice(capture.dir()); !null.empty()) {
+        Result run = RunWith({"-o", null.string(), capture.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::is_character_file(null));
+    }
 
     const fs::path fifo = capture.dir() / "out.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

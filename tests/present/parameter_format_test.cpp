@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -200,6 +202,23 @@ TEST(DecimalText, FullPrecisionAndWholeNumbersAreTheClassicTexts) {
         std::snprintf(classic, sizeof classic, "%.0f", std::nearbyint(v) + 0.0);
         ASSERT_EQ(WholeNumberText(v), classic) << classic;
     }
+}
+
+TEST(DecimalText, FullPrecisionIsPrintfsTextForRandomDoubles) {
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> decade(-7, 17);
+    int mismatches = 0;
+    for (int i = 0; i < 400000; ++i) {
+        // Half any bit pattern at all, half magnitudes that decoded values have.
+        double v = i % 2 == 0 ? std::bit_cast<double>(random())
+                              : std::pow(10.0, decade(random)) * (i % 4 == 1 ? -1 : 1);
+        char classic[400];
+        std::snprintf(classic, sizeof classic, "%.17g", v);
+        if (FullPrecisionText(v) != classic && ++mismatches <= 5) {
+            ADD_FAILURE() << classic << " became " << FullPrecisionText(v);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FormatParameterValue, AppendingGivesTheSameText) {

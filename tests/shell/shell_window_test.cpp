@@ -178,7 +178,7 @@ void ShellWindowTest::readsTheUsersConfigurationWhenNoneIsBesideTheProgram() {
     Program program("");
     MainWindow window(program.Services());
     qputenv("XDG_CONFIG_HOME", saved);
-    QVERIFY(window.Command1()->isHidden());
+    QVERIFY(ScreenshotButton(window)->isHidden());
     QCOMPARE(window.ImagePath(), QStringLiteral("/shots/"));
 }
 

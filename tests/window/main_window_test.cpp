@@ -2,14 +2,19 @@
 // answered by the test, browsing, parameter selection, the chart, and handlers that run in
 // the middle of a decode pass.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <memory>
 
 #include "chart.h"
 #include "file_queue.h"
@@ -57,6 +62,11 @@ class MainWindowTest : public QObject {
 private slots:
     void init() { QLocale::setDefault(QLocale::c()); }
 
+    void longValuesShowTheirStart();
+    void counterShowsTheWidestTextWhole();
+    void captionsShowWhole();
+    void templatesTakeNoFocusOrInput();
+    void barsCheckBoxHasTheFormBackground();
     void startUpCaptions_data();
     void startUpCaptions();
     void startUpState();
@@ -79,7 +89,103 @@ private slots:
     void selectionDuringPass();
     void toggleBeforeFirstSelectionDuringPass();
     void secondOpenDuringPassIsRefused();
+    void capturesGivenOpenAsOneCommand();
+    void dropsOpenAsOneCommand();
+    void dropDuringPassIsRefused();
+    void tlmFileMenuFollowsTheStoredBeacons();
 };
+
+void MainWindowTest::longValuesShowTheirStart() {
+    Workspace workspace;
+    Bytes capture;
+    Append(capture, BeaconBuilder().U32(210, 2147483647).U16(190, 65535).Record());
+    workspace.dialog.Choose(workspace.Write("a.kss", capture));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui.open->trigger();
+
+    const QList<std::pair<int, QString>> wide = {{19, "2147483647"}, {17, "233033.29"}};
+    for (const auto& [k, text] : wide) {
+        QLineEdit* box = ui.ValueBox(k);
+        QCOMPARE(box->text(), text);
+        QVERIFY2(box->fontMetrics().horizontalAdvance(text) > box->width(), "fits anyway");
+        QCOMPARE(box->cursorPosition(), 0);
+        QVERIFY(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
+    }
+}
+
+void MainWindowTest::counterShowsTheWidestTextWhole() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    const QString widest = "#32767 / 32767";
+    ui.counter->setText(widest);
+    QCOMPARE(ui.counter->text(), widest);
+    // Two pixels on either side of the text and one for the cursor, as the line edit keeps.
+    QVERIFY(ui.counter->fontMetrics().horizontalAdvance(widest) + 5 <=
+            ui.counter->contentsRect().width());
+    QCOMPARE(ui.counter->geometry().right() + 1, 649);  // the right edge stays
+    QCOMPARE(ui.counter->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QVERIFY(ui.statusLine->geometry().right() < ui.counter->geometry().left());
+}
+
+void MainWindowTest::captionsShowWhole() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    for (int k = 1; k <= 27; ++k) {
+        QVERIFY2(ui.Selector(k)->sizeHint().width() <= ui.Selector(k)->width(),
+                 qPrintable(ui.Selector(k)->text()));
+        QVERIFY2(ui.UnitLabel(k)->sizeHint().width() <= ui.UnitLabel(k)->width(),
+                 qPrintable(ui.UnitLabel(k)->text()));
+    }
+    QVERIFY(ui.bars->sizeHint().width() <= ui.bars->width());
+    // One font for the menu bar and every drop-down menu.
+    const QFontInfo windowFont(window.font());
+    QList<QWidget*> menus = {window.menuBar()};
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        menus.append(menu);
+    }
+    for (QWidget* menu : menus) {
+        const QFontInfo menuFont(menu->font());
+        QCOMPARE(menuFont.family(), windowFont.family());
+        QCOMPARE(menuFont.pixelSize(), windowFont.pixelSize());
+    }
+}
+
+void MainWindowTest::templatesTakeNoFocusOrInput() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui.Selector(0), ui.ValueBox(0), ui.UnitLabel(0)}) {
+        QVERIFY(focus != control);
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!control->isEnabled());
+    }
+    QTest::keyClick(focus, Qt::Key_Space);
+    QVERIFY(window.SelectedParameter() != 0);
+    QVERIFY(ui.chartFrame->title() != "Option1");
+}
+
+void MainWindowTest::barsCheckBoxHasTheFormBackground() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage picture = ui.inner->grab().toImage();
+    // The check box's top right corner lies over the chart, beside the caption.
+    const QPoint corner = ui.bars->mapTo(ui.inner, QPoint(ui.bars->width() - 1, 0));
+    QVERIFY(ui.chart->geometry().contains(ui.chart->parentWidget()->mapFrom(ui.inner, corner)));
+    QCOMPARE(QColor(picture.pixel(corner)), QColor(240, 240, 240));
+}
 
 void MainWindowTest::startUpCaptions_data() {
     QTest::addColumn<QString>("control");
@@ -550,6 +656,128 @@ void MainWindowTest::secondOpenDuringPassIsRefused() {
     ui.open->trigger();  // usable again after the pass
     QCOMPARE(workspace.dialog.requests.size(), 2);
     QCOMPARE(window.State().BeaconCount, 5);
+}
+
+void MainWindowTest::capturesGivenOpenAsOneCommand() {
+    Workspace workspace;
+    const QString a = workspace.Write("a.kss", Pass(2, 100, ""));
+    const QString b = workspace.Write("b.kss", Pass(3, 200, "2024-05-17 13:45:00.000 UTC"));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.OpenCaptures({b, a});
+
+    QVERIFY(workspace.dialog.requests.isEmpty());
+    QCOMPARE(ui.fileQueue->Items(), (QStringList{b, a}));
+    QCOMPARE(window.CurrentFile(), a);
+    QCOMPARE(ui.statusLine->text(), a);
+    QCOMPARE(window.State().BeaconCount, 5);
+    QCOMPARE(ui.counter->text(), "#1 / 5");
+    QCOMPARE(ui.chart->RowCount(), 5);
+    const QList<double> commands = {200, 201, 202, 100, 101};  // numbered on across the files
+    for (int i = 1; i <= 5; ++i) {
+        QCOMPARE(ui.chart->CellValue(i), commands[i - 1]);
+    }
+    // A timestamp carries over into the next file, as in one Open command.
+    ui.scrollBar->SetValue(5);
+    QCOMPARE(ui.timestamp->text(), "\t2024-05-17 13:45:00.000 UTC");
+
+    // File > Open with a cancelled dialog decodes the same files again.
+    workspace.dialog.Cancel();
+    ui.open->trigger();
+    QCOMPARE(window.State().BeaconCount, 5);
+    QCOMPARE(ui.beaconLog->ListCount(), 10);
+}
+
+namespace {
+
+QMimeData* UrlData(const QList<QUrl>& urls) {
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+// Drags the data over the window and drops it; returns whether the window took the drag.
+bool DragAndDrop(MainWindow& window, const QList<QUrl>& urls) {
+    std::unique_ptr<QMimeData> data(UrlData(urls));
+    const QPoint at(100, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    return enter.isAccepted();
+}
+
+}  // namespace
+
+void MainWindowTest::dropsOpenAsOneCommand() {
+    Workspace workspace;
+    const QString a = workspace.Write("a.kss", Pass(2, 100, ""));
+    const QString b = workspace.Write("b.kss", Pass(3, 200, ""));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    QVERIFY(window.acceptDrops());
+
+    QVERIFY(!DragAndDrop(window, {QUrl("https://example.org/a.kss")}));
+    QCOMPARE(ui.fileQueue->ListCount(), 0);
+    QCOMPARE(ui.frameLog->ListCount(), 0);
+
+    QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b), QUrl("https://example.org/x.kss"),
+                                 QUrl::fromLocalFile(a)}));
+    QCOMPARE(ui.fileQueue->Items(), (QStringList{b, a}));
+    QCOMPARE(window.State().BeaconCount, 5);
+    QCOMPARE(ui.chart->CellValue(4), 100.0);
+    QVERIFY(workspace.dialog.requests.isEmpty());
+}
+
+void MainWindowTest::dropDuringPassIsRefused() {
+    Workspace workspace;
+    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString b = workspace.Write("b.kss", Pass(5, 200, ""));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    bool takenDuring = true;
+    WhenStored(window, 10, [&] { takenDuring = DragAndDrop(window, {QUrl::fromLocalFile(b)}); });
+    window.OpenCaptures({a});
+
+    QVERIFY(!takenDuring);
+    QCOMPARE(ui.fileQueue->Items(), QStringList{a});
+    QCOMPARE(window.State().BeaconCount, 50);
+    QCOMPARE(ui.beaconLog->ListCount(), 50);
+    QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
+    QCOMPARE(window.State().BeaconCount, 5);
+}
+
+void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
+    Workspace workspace;
+    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString empty = workspace.Write("empty.kss", {});
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    const auto enabled = [&ui] {
+        const bool title = ui.tlmFileMenu->menuAction()->isEnabled();
+        if (ui.writeCsv->isEnabled() != title || ui.writeTlm->isEnabled() != title) {
+            qFatal("the TLM File menu's title and items disagree");
+        }
+        return title;
+    };
+    QCOMPARE(ui.tlmFileMenu->title(), "TLM File");
+    QCOMPARE(ui.writeCsv->text(), "Write CSV File");
+    QCOMPARE(ui.writeTlm->text(), "Write TLM File");
+    QVERIFY(!enabled());
+
+    bool enabledDuring = true;
+    WhenStored(window, 10, [&] { enabledDuring = enabled(); });
+    window.OpenCaptures({a});
+    QVERIFY(!enabledDuring);
+    QVERIFY(enabled());
+
+    window.OpenCaptures({empty});
+    QVERIFY(!enabled());
+    window.OpenCaptures({a});
+    QVERIFY(enabled());
+    workspace.dialog.TooLarge();  // nothing decoded, no beacon stored
+    ui.open->trigger();
+    QVERIFY(!enabled());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -2,6 +2,12 @@
 
 namespace keldar {
 
+void CollectingWindow::ReserveFor(std::uintmax_t captureBytes) {
+    if (m_keep.hexDump) {
+        m_hexDump.reserve(m_hexDump.size() + static_cast<std::size_t>(3 * captureBytes));
+    }
+}
+
 void CollectingWindow::AppendFrameLog(std::string_view line) {
     if (m_keep.frameLog) {
         m_frameLog.append(line);

@@ -15,6 +15,13 @@ public:
 
     explicit CollectingWindow(Logs keep) : m_keep(keep) {}
 
+    // Makes room for the logs of captures of this many bytes in all, so they never have to be
+    // moved while they grow (benchmarks time the pass, not the growing). A beacon of 272
+    // positions takes at least 273 bytes of capture and 818 of hex dump, so three times the
+    // capture size always holds the dump. keldar-decode keeps no logs: it writes them as
+    // they come (DecodeOutputWriter).
+    void ReserveFor(std::uintmax_t captureBytes);
+
     // Each line followed by LF.
     const std::string& FrameLog() const { return m_frameLog; }
     const std::string& BeaconLog() const { return m_beaconLog; }

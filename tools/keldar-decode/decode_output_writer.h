@@ -45,16 +45,14 @@ public:
     // Hands everything collected to the sink. Returns false when the sink has failed.
     bool Flush();
     bool Failed() const { return m_failed; }
-    // Beacons seen so far; the number of the last row written.
+    // Beacons seen so far; the number of the last row written (not counted for --frame-log).
     long long BeaconsSeen() const { return m_beacons; }
 
     // Window operations of the pass. The beacon log operation is the pass's one call per
     // beacon, made while the frame buffer and the current timestamp are that beacon's: the
-    // table rows are written there.
+    // table rows are written there, so the table selectors keep the beacon log.
     void ClearValueBoxes() override {}
     void SetBusyCursor(bool) override {}
-    // The beacon log operation is kept for every selector: it counts the beacons, and the
-    // table rows are written there.
     KeptLogs LogsKept() const override;
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;

@@ -1,0 +1,54 @@
+#include "sharing_text.h"
+
+#include <QDir>
+
+namespace keldar {
+
+namespace {
+
+// "20240517T123456789Z-<hash>.sids" back to "2024-05-17T12:34:56.789Z".
+QString EntryTime(const QString& entryName) {
+    const QString t = entryName.section(QLatin1Char('-'), 0, 0);
+    if (t.size() != 19) {
+        return entryName;
+    }
+    return t.mid(0, 4) + '-' + t.mid(4, 2) + '-' + t.mid(6, 2) + 'T' + t.mid(9, 2) + ':' +
+           t.mid(11, 2) + ':' + t.mid(13, 2) + '.' + t.mid(15, 3) + 'Z';
+}
+
+}  // namespace
+
+QString DryRunLine(const SidsSubmission& submission) {
+    QString line = QStringLiteral("would share:");
+    for (const auto& [name, value] : SubmissionFields(submission)) {
+        line += QLatin1Char(' ') + name + QLatin1Char('=') + value;
+    }
+    return line;
+}
+
+QString OutcomeLine(const QString& entryName, SidsUploader::Outcome outcome, const QString& detail,
+                    const QString& refusedFolder) {
+    QString oneLine = detail;
+    oneLine.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QStringLiteral(" - "));
+    const QString time = EntryTime(entryName);
+    switch (outcome) {
+        case SidsUploader::Outcome::Sent:
+            return QStringLiteral("shared %1: %2").arg(time, oneLine);
+        case SidsUploader::Outcome::Refused:
+            return QStringLiteral("refused %1 (kept in %2): %3")
+                .arg(time, QDir::toNativeSeparators(refusedFolder), oneLine);
+        case SidsUploader::Outcome::WillRetry:
+            break;
+    }
+    return QStringLiteral("not shared yet %1: %2").arg(time, oneLine);
+}
+
+QString SharingCountsText(qsizetype shared, qsizetype waiting) {
+    return QStringLiteral("%1 shared, %2 waiting").arg(shared).arg(waiting);
+}
+
+QString DefaultSpoolFolder(const QString& captureFolder) {
+    return QDir(captureFolder).filePath(QStringLiteral("sids-spool"));
+}
+
+}  // namespace keldar

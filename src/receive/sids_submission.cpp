@@ -1,0 +1,131 @@
+#include "sids_submission.h"
+
+#include <QDate>
+#include <QTime>
+#include <QTimeZone>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "keldar_version.h"
+
+namespace keldar {
+
+FormFields SubmissionFields(const SidsSubmission& submission) {
+    return {
+        {QStringLiteral("noradID"), submission.noradID},
+        {QStringLiteral("source"), submission.source},
+        {QStringLiteral("timestamp"), submission.timestamp},
+        {QStringLiteral("frame"), submission.frame},
+        {QStringLiteral("locator"), submission.locator},
+        {QStringLiteral("longitude"), submission.longitude},
+        {QStringLiteral("latitude"), submission.latitude},
+        {QStringLiteral("version"), submission.version},
+    };
+}
+
+namespace {
+
+void AppendFormEncoded(QByteArray& out, const QString& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                                byte == '_' || byte == '~';
+        if (unreserved) {
+            out.append(c);
+        } else if (byte == ' ') {
+            out.append('+');
+        } else {
+            out.append('%');
+            out.append(kHex[byte >> 4]);
+            out.append(kHex[byte & 0x0F]);
+        }
+    }
+}
+
+QString DegreesText(double degrees, char positive, char negative) {
+    // The shortest decimal text that reads back as the same number, never an exponent.
+    std::array<char, 64> digits{};
+    const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                         std::fabs(degrees), std::chars_format::fixed);
+    QString text = ec == std::errc{} ? QString::fromLatin1(digits.data(), end - digits.data())
+                                     : QStringLiteral("0");
+    text.append(QLatin1Char(std::signbit(degrees) && degrees != 0.0 ? negative : positive));
+    return text;
+}
+
+constexpr qsizetype kBinaryTimestampLength = 8;
+// 10000-01-01 00:00 UTC: later times would need a fifth digit for the year.
+constexpr qint64 kMillisecondsLimit = 253402300800000;
+
+}  // namespace
+
+QByteArray FormEncode(const FormFields& fields) {
+    QByteArray out;
+    for (const auto& [name, value] : fields) {
+        if (!out.isEmpty()) {
+            out.append('&');
+        }
+        AppendFormEncoded(out, name);
+        out.append('=');
+        AppendFormEncoded(out, value);
+    }
+    return out;
+}
+
+std::optional<QDateTime> TimestampRecordTime(QByteArrayView payload) {
+    // A text timestamp never starts with two NUL characters, which tells the binary form apart.
+    if (payload.size() == kBinaryTimestampLength && payload[0] == '\0' && payload[1] == '\0') {
+        qint64 milliseconds = 0;
+        for (char c : payload) {
+            milliseconds = milliseconds * 256 + static_cast<unsigned char>(c);
+        }
+        if (milliseconds >= kMillisecondsLimit) {
+            return std::nullopt;
+        }
+        return QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+    }
+    // "YYYY-MM-DD HH:MM:SS.mmm UTC"
+    const QString text = QString::fromLatin1(payload.data(), payload.size());
+    if (text.size() != 27 || text[10] != QLatin1Char(' ') ||
+        !text.endsWith(QLatin1String(" UTC"))) {
+        return std::nullopt;
+    }
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11, 12), QStringLiteral("HH:mm:ss.zzz"));
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+QString SidsTimestampText(const QDateTime& time) {
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+QString LongitudeText(double degrees) {
+    return DegreesText(degrees, 'E', 'W');
+}
+
+QString LatitudeText(double degrees) {
+    return DegreesText(degrees, 'N', 'S');
+}
+
+SidsSubmission MakeSubmission(const SharingSettings& settings, QByteArrayView frame,
+                              const QDateTime& time) {
+    SidsSubmission submission;
+    submission.noradID = settings.noradId;
+    submission.source = settings.callsign;
+    submission.timestamp = SidsTimestampText(time);
+    submission.frame = QString::fromLatin1(frame.toByteArray().toHex().toUpper());
+    submission.locator = QStringLiteral("longLat");
+    submission.longitude = LongitudeText(settings.longitude.value_or(0.0));
+    submission.latitude = LatitudeText(settings.latitude.value_or(0.0));
+    submission.version = QString::fromLatin1(kVersionText);
+    return submission;
+}
+
+}  // namespace keldar

@@ -1,0 +1,205 @@
+#include "sids_uploader.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+#include <utility>
+
+#include "keldar_version.h"
+
+namespace keldar {
+
+namespace {
+
+constexpr qint64 kLargestAnswerRead = 4 * 1024;
+
+bool AsksToTryLater(int status) {
+    return status == 408 || status == 429;  // Request Timeout, Too Many Requests
+}
+
+QString Seconds(std::chrono::milliseconds delay) {
+    const double seconds = static_cast<double>(delay.count()) / 1000.0;
+    return QString::number(seconds, 'g', 4) + QStringLiteral(" s");
+}
+
+QUrl RequestUrl(const QUrl& serverUrl, const QByteArray& body) {
+    // The same fields in the query, for servers that read them there.
+    QUrl url = serverUrl.adjusted(QUrl::RemoveFragment);
+    const QString query = url.query(QUrl::FullyEncoded);
+    url.setQuery(query.isEmpty() ? QString::fromLatin1(body)
+                                 : query + QLatin1Char('&') + QString::fromLatin1(body),
+                 QUrl::StrictMode);
+    return url;
+}
+
+}  // namespace
+
+std::chrono::milliseconds RetryDelay(int failures, const SidsTimings& timings) {
+    auto delay = timings.firstRetry;
+    for (int i = 1; i < failures && delay < timings.longestRetry; ++i) {
+        delay *= 2;
+    }
+    return std::min(delay, timings.longestRetry);
+}
+
+QDateTime FrameTime(QByteArrayView timestampRecord, const QDateTime& receivedAt) {
+    if (auto time = TimestampRecordTime(timestampRecord)) {
+        return *time;
+    }
+    return receivedAt.toUTC();
+}
+
+SidsUploader::SidsUploader(SharingSettings settings, QString spoolDirectory, SidsTimings timings,
+                           QObject* parent)
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_spool(std::move(spoolDirectory)),
+      m_timings(timings) {
+    m_requestTimer.setSingleShot(true);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_requestTimer, &QTimer::timeout, this, [this] {
+        if (m_reply) {
+            m_timedOut = true;
+            m_reply->abort();
+        }
+    });
+    connect(&m_retryTimer, &QTimer::timeout, this, &SidsUploader::SendNext);
+}
+
+SidsUploader::~SidsUploader() {
+    if (m_reply) {
+        // The entry stays in the spool and is sent at the next start.
+        m_reply->disconnect(this);
+        m_reply->abort();
+        delete m_reply;
+    }
+}
+
+bool SidsUploader::Start(QString* error) {
+    const QString problem = SharingSettingsProblem(m_settings);
+    if (!problem.isEmpty()) {
+        *error = QStringLiteral("frames are not shared: ") + problem;
+        return false;
+    }
+    if (!m_spool.Open(error)) {
+        return false;
+    }
+    m_started = true;
+    SendNext();
+    return true;
+}
+
+SidsSpool::AddResult SidsUploader::Share(QByteArrayView frame, const QDateTime& time,
+                                         QString* error) {
+    if (!m_started || m_stopped) {
+        *error = QStringLiteral("sharing is off");
+        return SidsSpool::AddResult::Failed;
+    }
+    const auto result = m_spool.Add(MakeSubmission(m_settings, frame, time), error);
+    if (result == SidsSpool::AddResult::Added && !m_reply && !m_retryTimer.isActive()) {
+        SendNext();
+    }
+    return result;
+}
+
+void SidsUploader::SendNext() {
+    if (m_stopped || m_reply) {
+        return;
+    }
+    const QList<QString> waiting = m_spool.Waiting();
+    if (waiting.isEmpty()) {
+        emit Drained();
+        return;
+    }
+    const QString name = waiting.front();
+    QString error;
+    const auto body = m_spool.ReadBody(name, &error);
+    if (!body) {
+        // Kept with the reason rather than retried for ever.
+        if (!m_spool.SetAside(name, QStringLiteral("not sent: ") + error, &error)) {
+            Stop(error);
+            return;
+        }
+        emit EntryFinished(name, Outcome::Refused, QStringLiteral("not sent: ") + error);
+        SendNext();
+        return;
+    }
+
+    QNetworkRequest request(RequestUrl(m_settings.serverUrl, *body));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QByteArrayLiteral("keldar/") + QByteArray(kVersionText));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    m_replyEntry = name;
+    m_timedOut = false;
+    m_reply = m_network.post(request, *body);
+    connect(m_reply, &QNetworkReply::finished, this, &SidsUploader::OnReplyFinished);
+    m_requestTimer.start(m_timings.requestTimeout);
+}
+
+void SidsUploader::OnReplyFinished() {
+    m_requestTimer.stop();
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+    const QString name = m_replyEntry;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString statusText =
+        QString::number(status) + QLatin1Char(' ') +
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (m_timedOut) {
+        Fail(name, QStringLiteral("no answer within ") + Seconds(m_timings.requestTimeout));
+        return;
+    }
+    if (status >= 200 && status <= 299) {
+        QString error;
+        if (!m_spool.MarkSent(name, &error) && m_spool.Waiting().contains(name)) {
+            // Not recorded as sent: sending it again would repeat it.
+            Stop(error);
+            return;
+        }
+        m_failures = 0;
+        ++m_sharedCount;
+        emit EntryFinished(name, Outcome::Sent, statusText.trimmed());
+        SendNext();
+        return;
+    }
+    if (status >= 400 && status <= 499 && !AsksToTryLater(status)) {
+        QString answer = statusText.trimmed();
+        const QByteArray body = reply->read(kLargestAnswerRead).trimmed();
+        if (!body.isEmpty()) {
+            answer += QLatin1Char('\n') + QString::fromUtf8(body);
+        }
+        QString error;
+        if (!m_spool.SetAside(name, answer, &error)) {
+            Stop(error);
+            return;
+        }
+        m_failures = 0;
+        emit EntryFinished(name, Outcome::Refused, answer);
+        SendNext();
+        return;
+    }
+    Fail(name, status > 0 ? QStringLiteral("server answered ") + statusText.trimmed()
+                          : reply->errorString());
+}
+
+void SidsUploader::Fail(const QString& name, const QString& reason) {
+    ++m_failures;
+    const auto delay = RetryDelay(m_failures, m_timings);
+    m_retryTimer.start(delay);
+    emit EntryFinished(name, Outcome::WillRetry,
+                       reason + QStringLiteral("; trying again in ") + Seconds(delay));
+}
+
+void SidsUploader::Stop(const QString& reason) {
+    m_stopped = true;
+    m_retryTimer.stop();
+    emit Stopped(reason);
+}
+
+}  // namespace keldar

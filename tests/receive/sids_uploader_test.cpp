@@ -1,0 +1,298 @@
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <chrono>
+#include <memory>
+
+#include "keldar_version.h"
+#include "local_http_server.h"
+#include "sids_uploader.h"
+
+using keldar::SharingSettings;
+using keldar::SidsUploader;
+using keldar::testing::LocalHttpServer;
+using AddResult = keldar::SidsSpool::AddResult;
+using Outcome = keldar::SidsUploader::Outcome;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Short delays, so retries happen within the test; the doubling is the same as in use.
+const keldar::SidsTimings kQuick{50ms, 200ms, 500ms};
+constexpr int kWait = 10000;  // ms, the most any step of a test waits
+
+SharingSettings Station(const QUrl& url) {
+    SharingSettings settings;
+    settings.serverUrl = url;
+    settings.callsign = QStringLiteral("DL1ABC-7");
+    settings.latitude = 52.5;
+    settings.longitude = 13.4;
+    settings.noradId = QStringLiteral("99999");
+    return settings;
+}
+
+QDateTime At(int second) {
+    return QDateTime(QDate(2024, 5, 17), QTime(12, 34, second, 789), QTimeZone::utc());
+}
+
+QByteArray ExpectedBody(const QByteArray& frameHex, int second) {
+    return "noradID=99999&source=DL1ABC-7&timestamp=2024-05-17T12%3A34%3A" +
+           QByteArray::number(second).rightJustified(2, '0') + ".789Z&frame=" + frameHex +
+           "&locator=longLat&longitude=13.4E&latitude=52.5N&version=" + keldar::kVersionText;
+}
+
+// A certificate for 127.0.0.1 that no authority signed, valid until 2126.
+constexpr char kSelfSignedCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBjzCCATagAwIBAgIUHnQGk9TgkdSdALnX0iZvdL/qN3owCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMzAyMTA1MVoYDzIxMjYxMTE5
+MDIxMDUxWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAASrBVE0DSxb4hCPaXYD795pFiEq4yv6a6JpBiZnARuB1svRLTrHlsv8
+9/Pxyvle3/R/mbepGooZIzWFpzax9yCQo2QwYjAdBgNVHQ4EFgQU9yYsjINknLkw
+C6uMExyqLYRGY9MwHwYDVR0jBBgwFoAU9yYsjINknLkwC6uMExyqLYRGY9MwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC
+ID2CvsdrE3y5JhWsGLaOwq3jwo2IBRsz06zXOPGpKjijAiBVX4DUx3U1VoPliUC6
+cNBIttiRiWEr+M7tmZyiTVAR6g==
+-----END CERTIFICATE-----
+)";
+constexpr char kSelfSignedKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgANsDEs72nwJXkLR5
+Al8TB96D7CFTqeRg0cK8POgS3E+hRANCAASrBVE0DSxb4hCPaXYD795pFiEq4yv6
+a6JpBiZnARuB1svRLTrHlsv89/Pxyvle3/R/mbepGooZIzWFpzax9yCQ
+-----END PRIVATE KEY-----
+)";
+
+QList<Outcome> Outcomes(const QSignalSpy& spy) {
+    QList<Outcome> outcomes;
+    for (const auto& arguments : spy) {
+        outcomes.append(arguments.at(1).value<Outcome>());
+    }
+    return outcomes;
+}
+
+}  // namespace
+
+class SidsUploaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sendsTheExactFields();
+    void refusedFrameIsSetAsideAndTheNextIsSent();
+    void failedAttemptIsRetriedUntilTheServerAccepts_data();
+    void failedAttemptIsRetriedUntilTheServerAccepts();
+    void restartSendsWhatWasLeftAndNothingTwice();
+    void oneRequestAtATimeOldestFirst();
+    void nothingIsSentWithoutTheStationFields();
+    void certificateErrorsAreNeverIgnored();
+
+private:
+    QTemporaryDir m_root;
+    int m_spools = 0;
+    QString NewSpool() { return m_root.filePath(QStringLiteral("spool%1").arg(++m_spools)); }
+};
+
+void SidsUploaderTest::sendsTheExactFields() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+
+    // Frames with the bytes that KISS escapes; they go out as the modem sent them.
+    const QByteArray frames[] = {QByteArray::fromHex("C0DB00DCDDFF"),
+                                 QByteArray::fromHex("82A0A4A6406060DBDCC0")};
+    QCOMPARE(uploader.Share(frames[0], At(1), &error), AddResult::Added);
+    QCOMPARE(uploader.Share(frames[1], At(2), &error), AddResult::Added);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
+
+    QCOMPARE(server.requests().size(), 2);
+    const QByteArray bodies[] = {ExpectedBody("C0DB00DCDDFF", 1),
+                                 ExpectedBody("82A0A4A6406060DBDCC0", 2)};
+    for (int i = 0; i < 2; ++i) {
+        const auto& request = server.requests()[i];
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.headers.value("content-type"),
+                 QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.body, bodies[i]);
+        QCOMPARE(request.target, "/api/telemetry/?" + bodies[i]);
+    }
+    QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::Sent, Outcome::Sent}));
+    QCOMPARE(finished[0].at(2).toString(), QStringLiteral("201 Created"));
+    QCOMPARE(uploader.sharedCount(), 2);
+    QCOMPARE(uploader.waitingCount(), 0);
+    QCOMPARE(QDir(uploader.spool().directory()).entryList({QStringLiteral("*.sids")}).size(), 0);
+}
+
+void SidsUploaderTest::refusedFrameIsSetAsideAndTheNextIsSent() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    server.SetAnswers({400}, 201);
+    server.SetAnswerBody("frame too short");
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QCOMPARE(uploader.Share("\x02", At(2), &error), AddResult::Added);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
+
+    QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::Refused, Outcome::Sent}));
+    QCOMPARE(finished[0].at(2).toString(), QStringLiteral("400 Bad Request\nframe too short"));
+    const auto refused = uploader.spool().Refused();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0].answer, QStringLiteral("400 Bad Request\nframe too short"));
+    QCOMPARE(uploader.waitingCount(), 0);
+    // Never retried, not even when the frame comes again.
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::AlreadyRefused);
+    QTest::qWait(3 * kQuick.firstRetry.count());
+    QCOMPARE(server.requests().size(), 2);
+}
+
+void SidsUploaderTest::failedAttemptIsRetriedUntilTheServerAccepts_data() {
+    QTest::addColumn<int>("failure");  // a status, LocalHttpServer::kHang, or -1: refused
+    QTest::newRow("500") << 500;
+    QTest::newRow("429 Too Many Requests") << 429;
+    QTest::newRow("no answer") << LocalHttpServer::kHang;
+    QTest::newRow("connection refused") << -1;
+}
+
+void SidsUploaderTest::failedAttemptIsRetriedUntilTheServerAccepts() {
+    QFETCH(int, failure);
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    if (failure < 0) {
+        server.Close();
+    } else {
+        server.SetAnswers({failure, failure}, 201);
+    }
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    QCOMPARE(uploader.Share("\xC0\x01", At(1), &error), AddResult::Added);
+
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 2, kWait);
+    QCOMPARE(Outcomes(finished).mid(0, 2),
+             (QList<Outcome>{Outcome::WillRetry, Outcome::WillRetry}));
+    QCOMPARE(uploader.waitingCount(), 1);
+    QVERIFY2(finished[1].at(2).toString().endsWith(QLatin1String("trying again in 0.1 s")),
+             qPrintable(finished[1].at(2).toString()));
+    if (failure < 0) {
+        QVERIFY(server.Listen(server.port()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Outcomes(finished).last(), Outcome::Sent, kWait);
+    QCOMPARE(server.accepted(), QList<QByteArray>{ExpectedBody("C001", 1)});
+    QCOMPARE(uploader.waitingCount(), 0);
+    QCOMPARE(uploader.sharedCount(), 1);
+}
+
+void SidsUploaderTest::restartSendsWhatWasLeftAndNothingTwice() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    server.Close();
+    const QString spool = NewSpool();
+    QString error;
+    {
+        SidsUploader uploader(Station(server.url()), spool, kQuick);
+        QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+        QVERIFY2(uploader.Start(&error), qPrintable(error));
+        for (int second : {3, 1, 2}) {
+            QCOMPARE(uploader.Share(QByteArray(1, char(second)), At(second), &error),
+                     AddResult::Added);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
+        QCOMPARE(uploader.waitingCount(), 3);
+    }  // the receiver stops with the server still away
+
+    QVERIFY(server.Listen(server.port()));
+    SidsUploader restarted(Station(server.url()), spool, kQuick);
+    QSignalSpy drained(&restarted, &SidsUploader::Drained);
+    QVERIFY2(restarted.Start(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(!drained.isEmpty(), kWait);
+    QCOMPARE(server.accepted(), (QList<QByteArray>{ExpectedBody("01", 1), ExpectedBody("02", 2),
+                                                   ExpectedBody("03", 3)}));
+    // The same frames again, now or after another restart: never a second time.
+    QCOMPARE(restarted.Share("\x02", At(2), &error), AddResult::AlreadySent);
+    SidsUploader again(Station(server.url()), spool, kQuick);
+    QVERIFY(!again.Start(&error));  // the running one holds the spool
+    QVERIFY2(error.contains(QLatin1String("in use")), qPrintable(error));
+    QTest::qWait(3 * kQuick.firstRetry.count());
+    QCOMPARE(server.requests().size(), 3);
+}
+
+void SidsUploaderTest::oneRequestAtATimeOldestFirst() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    server.SetAnswerDelay(20);
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy drained(&uploader, &SidsUploader::Drained);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    drained.clear();
+    // The first goes out at once; the others wait in the spool and go oldest first.
+    for (int second : {10, 14, 12, 11, 13}) {
+        QCOMPARE(uploader.Share(QByteArray(1, char(second)), At(second), &error), AddResult::Added);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!drained.isEmpty(), kWait);
+    QCOMPARE(server.mostUnansweredAtOnce(), 1);
+    QList<QByteArray> expected;
+    for (int second : {10, 11, 12, 13, 14}) {
+        expected.append(ExpectedBody(QByteArray(1, char(second)).toHex().toUpper(), second));
+    }
+    QCOMPARE(server.accepted(), expected);
+}
+
+void SidsUploaderTest::nothingIsSentWithoutTheStationFields() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    SharingSettings settings = Station(server.url());
+    settings.noradId.clear();
+    const QString spool = NewSpool();
+    SidsUploader uploader(settings, spool, kQuick);
+    QString error;
+    QVERIFY(!uploader.Start(&error));
+    QVERIFY2(error.startsWith(QLatin1String("frames are not shared: the satellite's catalogue")),
+             qPrintable(error));
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Failed);
+    QTest::qWait(100);
+    QVERIFY(server.requests().isEmpty());
+    QVERIFY(!QDir(spool).exists());
+}
+
+void SidsUploaderTest::certificateErrorsAreNeverIgnored() {
+    if (!QSslSocket::supportsSsl()) {
+        QSKIP("no TLS backend");
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(QByteArray(kSelfSignedCertificate)));
+    tls.setPrivateKey(QSslKey(QByteArray(kSelfSignedKey), QSsl::Ec));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int encrypted = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (server.nextPendingConnection()) {
+            ++encrypted;
+        }
+    });
+
+    const QUrl url(QStringLiteral("https://127.0.0.1:%1/api/telemetry/").arg(server.serverPort()));
+    SidsUploader uploader(Station(url), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
+    QCOMPARE(Outcomes(finished).first(), Outcome::WillRetry);
+    QCOMPARE(uploader.waitingCount(), 1);
+    QCOMPARE(encrypted, 0);
+}
+
+QTEST_GUILESS_MAIN(SidsUploaderTest)
+#include "sids_uploader_test.moc"
