@@ -19,8 +19,7 @@ using toolkit::TwipsRect;
 
 constexpr std::string_view kVersionDate = "02 Dec 2018";
 
-// One paragraph, all upper case, the same length as the old program's text so that it fills
-// m_disclaimer the same way.
+// One paragraph, all upper case, sized to fill m_disclaimer.
 constexpr std::string_view kDisclaimer =
     "THE KELDAR TELEMETRY DECODER IS GIVEN TO YOU AS IT STANDS. THE AUTHOR MAKES NO PROMISE OF "
     "ANY KIND ABOUT IT, WHETHER STATED OR IMPLIED, AND IN PARTICULAR NONE THAT IT IS FIT TO BE "
@@ -144,7 +143,7 @@ QString Info::DisclaimerText() {
 }
 
 Info* Info::Show() {
-    // Closing deletes the window, so the next Show loads a fresh one as the old program did.
+    // Closing deletes the window, so the next Show loads a fresh one with its start-up state.
     static QPointer<Info> open;
     if (!open) {
         open = new Info;

@@ -11,9 +11,9 @@ namespace keldar {
 // "." of the whole path, then every lower-case "kss" of the result turned into "bmp". The name
 // starts after the last separator; no separator is added after imagePath.
 //
-// The cut keeps the old program's file names: a capture without a dot gives a one-character
-// name, a dot in a directory cuts the name short, and an empty currentFile gives imagePath
-// itself.
+// The cut is plain on purpose, with these results: a capture without a dot gives a
+// one-character name, a dot in a directory cuts the name short, and an empty currentFile gives
+// imagePath itself.
 QString BitmapPath(const QString& currentFile, const QString& imagePath,
                    QChar separator = QDir::separator());
 

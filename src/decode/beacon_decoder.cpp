@@ -1,7 +1,5 @@
 #include "beacon_decoder.h"
 
-#include <array>
-
 #include "byte_helpers.h"
 #include "frame_annotation.h"
 #include "little_endian.h"
@@ -13,50 +11,39 @@ bool IsBeacon(const DecodingState& state, bool endedWithFend) {
            endedWithFend;
 }
 
-namespace {
-
-using Decoder = double (*)(const FrameBuffer&);
-
 // Each formula is evaluated left to right exactly as written, in double precision: the
 // constants are the decimal values shown, not their quotients, and the results must match
 // to the last bit.
-constexpr std::array<Decoder, kParameterCount + 1> kDecoders = {
-    nullptr, [](const FrameBuffer& f) { return double(ReadU16(f, 34)); },            // 1 commands
-    [](const FrameBuffer& f) { return double(ReadS16(f, 104)) / 256; },              // 2 C
-    [](const FrameBuffer& f) { return double(ReadS16(f, 140)) / 256; },              // 3 C
-    [](const FrameBuffer& f) { return double(ReadS16(f, 142)) / 256; },              // 4 C
-    [](const FrameBuffer& f) { return double(ReadS16(f, 146)) / 256; },              // 5 C
-    [](const FrameBuffer& f) { return double(ReadU16(f, 150)) / 6415; },             // 6 V
-    [](const FrameBuffer& f) { return double(ReadU16(f, 154)) * 163.8 / 327.68; },   // 7 mA
-    [](const FrameBuffer& f) { return double(ReadU16(f, 156)) * 32.76 / 32768; },    // 8 V
-    [](const FrameBuffer& f) { return double(ReadU16(f, 158)) * 163.8 / 327.68; },   // 9 mA
-    [](const FrameBuffer& f) { return double(ReadU16(f, 160)) * 32.76 / 32768; },    // 10 V
-    [](const FrameBuffer& f) { return double(ReadU16(f, 162)) * 163.8 / 327.68; },   // 11 mA
-    [](const FrameBuffer& f) { return double(ReadU16(f, 164)) * 32.76 / 32768; },    // 12 V
-    [](const FrameBuffer& f) { return double(ReadU16(f, 178)) * 0.1744 - 216; },     // 13 C
-    [](const FrameBuffer& f) { return double(ReadU16(f, 180)) * 0.1744 - 216; },     // 14 C
-    [](const FrameBuffer& f) { return double(ReadU16(f, 182)) * 0.1744 - 216; },     // 15 C
-    [](const FrameBuffer& f) { return double(ReadU16(f, 186)) * 3.5568 - 61.6; },    // 16 mA
-    [](const FrameBuffer& f) { return double(ReadU16(f, 190)) * 3.5568 - 61.6; },    // 17 mA
-    [](const FrameBuffer& f) { return double(ReadS16(f, 192)) * 0.18766 - 250.2; },  // 18 C
-    [](const FrameBuffer& f) { return double(ReadU32(f, 210)); },                    // 19 counts
-    [](const FrameBuffer& f) { return double(ReadS16(f, 222)) / 10000 * 3; },        // 20 deg
-    [](const FrameBuffer& f) { return double(ReadS16(f, 224)) / 10000 * 3; },        // 21 deg
+void DecodeBeaconValues(const FrameBuffer& f, BeaconRecord& record) {
+    auto& v = record.Values;
+    v[1] = double(ReadU16(f, 34));                    // commands
+    v[2] = double(ReadS16(f, 104)) / 256;             // C
+    v[3] = double(ReadS16(f, 140)) / 256;             // C
+    v[4] = double(ReadS16(f, 142)) / 256;             // C
+    v[5] = double(ReadS16(f, 146)) / 256;             // C
+    v[6] = double(ReadU16(f, 150)) / 6415;            // V
+    v[7] = double(ReadU16(f, 154)) * 163.8 / 327.68;  // mA
+    v[8] = double(ReadU16(f, 156)) * 32.76 / 32768;   // V
+    v[9] = double(ReadU16(f, 158)) * 163.8 / 327.68;  // mA
+    v[10] = double(ReadU16(f, 160)) * 32.76 / 32768;  // V
+    v[11] = double(ReadU16(f, 162)) * 163.8 / 327.68;
+    v[12] = double(ReadU16(f, 164)) * 32.76 / 32768;
+    v[13] = double(ReadU16(f, 178)) * 0.1744 - 216;  // C
+    v[14] = double(ReadU16(f, 180)) * 0.1744 - 216;
+    v[15] = double(ReadU16(f, 182)) * 0.1744 - 216;
+    v[16] = double(ReadU16(f, 186)) * 3.5568 - 61.6;  // mA
+    v[17] = double(ReadU16(f, 190)) * 3.5568 - 61.6;
+    v[18] = double(ReadS16(f, 192)) * 0.18766 - 250.2;  // C
+    v[19] = double(ReadU32(f, 210));                    // counts
+    v[20] = double(ReadS16(f, 222)) / 10000 * 3;        // degrees
+    v[21] = double(ReadS16(f, 224)) / 10000 * 3;
     // Mask 30 then four shifts leaves only bit 4: the flight model is 0 or 1.
-    [](const FrameBuffer& f) { return double(ShiftRight(f(69) & 30, 4)); },  // 22
-    [](const FrameBuffer& f) { return double(f(30) & 7); },                  // 23 mode
-    [](const FrameBuffer& f) { return double(f(31) & 1); },                  // 24 pointing
-    [](const FrameBuffer& f) { return double(ShiftRight(f(30) & 8, 3)); },   // 25 eclipse
-    [](const FrameBuffer& f) { return double(ShiftRight(f(106) & 2, 1)); },  // 26 X123
-    [](const FrameBuffer& f) { return double(ShiftRight(f(106) & 4, 2)); },  // 27 SPS
-};
-
-}  // namespace
-
-void DecodeBeaconValues(const FrameBuffer& frame, BeaconRecord& record) {
-    for (int k = 1; k <= kParameterCount; ++k) {
-        record.Values[static_cast<std::size_t>(k)] = kDecoders[static_cast<std::size_t>(k)](frame);
-    }
+    v[22] = double(ShiftRight(f(69) & 30, 4));
+    v[23] = double(f(30) & 7);                  // spacecraft mode
+    v[24] = double(f(31) & 1);                  // pointing mode
+    v[25] = double(ShiftRight(f(30) & 8, 3));   // eclipse
+    v[26] = double(ShiftRight(f(106) & 2, 1));  // X123
+    v[27] = double(ShiftRight(f(106) & 4, 2));  // SPS
 }
 
 }  // namespace keldar

@@ -1,18 +1,27 @@
 #include "capture_scanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace keldar {
 
-CaptureScanner::CaptureScanner(DecodingState& state, WindowOperations& window)
-    : m_state(state), m_window(window), m_recordSteps(state, window) {}
+CaptureScanner::CaptureScanner(DecodingState& state, WindowOperations& window,
+                               PumpSchedule schedule)
+    : m_state(state),
+      m_window(window),
+      m_recordSteps(state, window),
+      m_schedule(schedule),
+      m_budget(schedule.checkBytes) {}
 
 namespace {
 
-// Bytes with a framing meaning inside a record; every other byte is stored as it is.
-constexpr bool IsFramingByte(std::uint8_t b) {
-    return b == kFend || b == kFesc || b == kTfend || b == kTfesc;
+constexpr int kLengthLimit = std::numeric_limits<std::int16_t>::max();
+
+// The first occurrence of b in [from, end), or end.
+const std::uint8_t* Find(const std::uint8_t* from, const std::uint8_t* end, std::uint8_t b) {
+    const void* found = std::memchr(from, b, static_cast<std::size_t>(end - from));
+    return found ? static_cast<const std::uint8_t*>(found) : end;
 }
 
 }  // namespace
@@ -20,47 +29,12 @@ constexpr bool IsFramingByte(std::uint8_t b) {
 bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* next = bytes.data();
     const std::uint8_t* const end = next + bytes.size();
-    while (next != end) {
-        if (m_stopped) {
-            return false;
-        }
-        switch (m_phase) {
-            case Phase::BetweenRecords:
-                if (*next++ == kFend) {
-                    m_state.FrameLength = 0;
-                    m_phase = Phase::InsideRecord;
-                } else {
-                    m_phase = Phase::DamagedStretch;
-                }
-                break;
-            case Phase::DamagedStretch:
-                next = std::find(next, end, kFend);
-                if (next != end) {
-                    ++next;
-                    EndDamagedStretch();
-                }
-                break;
-            case Phase::InsideRecord: {
-                // Most bytes of a record are ordinary and land in the buffer one after the
-                // other; this loop takes them without the checks the framing bytes need.
-                int length = m_state.FrameLength;
-                while (next != end && length < FrameBuffer::kPositions && !IsFramingByte(*next)) {
-                    m_state.Frame.StoreInRange(++length, *next++);
-                }
-                m_state.FrameLength = static_cast<std::int16_t>(length);
-                if (next == end) {
-                    break;
-                }
-                std::uint8_t b = *next++;
-                if (b == kFend) {
-                    TakePosition();
-                    m_state.Frame.Store(m_state.FrameLength, kFend);
-                    EndRecord(true);
-                } else {
-                    TakeRecordByte(b);
-                }
-                break;
-            }
+    while (next != end && !m_stopped) {
+        const std::uint8_t* sliceEnd =
+            end - next > m_budget ? next + m_budget : end;  // m_budget is always above 0 here
+        next = Scan(next, sliceEnd);
+        if (m_budget <= 0) {
+            CheckClock();
         }
     }
     return !m_stopped;
@@ -71,48 +45,127 @@ bool CaptureScanner::Finish() {
         return false;
     }
     if (m_phase == Phase::InsideRecord) {
-        EndRecord(false);
-    } else if (m_phase == Phase::DamagedStretch) {
-        EndDamagedStretch();
+        m_recordSteps.Process(false);
     }
-    return !m_stopped;
+    m_phase = Phase::BetweenRecords;
+    return true;
 }
 
-// The count stops at 32767; the record is still read up to its FEND.
-void CaptureScanner::TakePosition() {
-    if (m_state.FrameLength < std::numeric_limits<std::int16_t>::max()) {
-        ++m_state.FrameLength;
-    }
-}
-
-void CaptureScanner::TakeRecordByte(std::uint8_t b) {
-    // A FESC takes a position and leaves it unwritten; the TFEND or TFESC that consumes it
-    // writes into that same position, even when it comes in a later record.
-    if (b == kFesc) {
-        TakePosition();
-        m_state.EscapePending = true;
+void CaptureScanner::CheckClock() {
+    m_budget = m_schedule.checkBytes;
+    auto now = std::chrono::steady_clock::now();
+    if (m_pumped && now - m_lastPump < m_schedule.interval) {
         return;
     }
-    if ((b == kTfend || b == kTfesc) && m_state.EscapePending) {
-        m_state.Frame.Store(m_state.FrameLength, b == kTfend ? kFend : kFesc);
-        m_state.EscapePending = false;
-        return;
+    m_pumped = true;
+    m_stopped = !m_window.PumpEvents();
+    // Time spent in the window's handlers is not the pass's work.
+    m_lastPump = std::chrono::steady_clock::now();
+}
+
+// Runs the framing over [next, end) until it is consumed or the records ended in it have used
+// up the budget; returns where it stopped. The state lives in locals while bytes are taken and
+// goes back to the decoding state before a record's steps read it.
+//
+// Inside a record, a run of bytes up to the next FEND or FESC is copied in one piece when no
+// escape is pending (TFEND and TFESC are ordinary bytes then); with an escape pending, bytes
+// are taken one at a time until a TFEND or TFESC consumes it.
+const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::uint8_t* end) {
+    const std::uint8_t* const begin = next;
+    Phase phase = m_phase;
+    int length = m_state.FrameLength;
+    bool escape = m_state.EscapePending;
+    std::uint8_t* const frame = m_state.Frame.Positions();
+    long records = 0;
+    // Where the next FEND and FESC are (end when there is none); looked up again only once
+    // passed, so every byte is searched at most once.
+    const std::uint8_t* nextFend = nullptr;
+    const std::uint8_t* nextFesc = nullptr;
+
+    auto take = [&length] {
+        if (length < kLengthLimit) {
+            ++length;
+        }
+    };
+    auto store = [frame](int position, std::uint8_t b) {
+        if (FrameBuffer::InRange(position)) {
+            frame[position] = b;
+        }
+    };
+
+    while (next != end) {
+        if (phase == Phase::BetweenRecords) {
+            if (*next++ == kFend) {
+                length = 0;
+                phase = Phase::InsideRecord;
+            } else {
+                phase = Phase::DamagedStretch;
+            }
+            continue;
+        }
+        if (nextFend < next) {
+            nextFend = Find(next, end, kFend);
+        }
+        if (phase == Phase::DamagedStretch) {
+            next = nextFend;
+            if (next != end) {
+                ++next;
+                phase = Phase::BetweenRecords;
+            }
+            continue;
+        }
+        std::uint8_t b;
+        if (escape) {
+            b = *next++;
+            if (b == kTfend || b == kTfesc) {
+                // Writes into the position the FESC took, even when that came in an earlier
+                // record; the byte takes no position of its own.
+                store(length, b == kTfend ? kFend : kFesc);
+                escape = false;
+                continue;
+            }
+        } else {
+            if (nextFesc < next) {
+                nextFesc = Find(next, end, kFesc);
+            }
+            const std::uint8_t* stop = std::min(nextFend, nextFesc);
+            if (stop != next) {
+                long run = stop - next;
+                long room = std::min<long>(FrameBuffer::kPositions - length, run);
+                if (room > 0) {
+                    std::memcpy(frame + length + 1, next, static_cast<std::size_t>(room));
+                }
+                length = static_cast<int>(std::min<long>(length + run, kLengthLimit));
+                next = stop;
+                if (next == end) {
+                    break;
+                }
+            }
+            b = *next++;
+        }
+        take();
+        if (b == kFesc) {
+            escape = true;  // its position stays unwritten
+        } else {
+            store(length, b);
+        }
+        if (b == kFend) {
+            phase = Phase::BetweenRecords;
+            m_state.FrameLength = static_cast<std::int16_t>(length);
+            m_state.EscapePending = escape;
+            m_recordSteps.Process(true);
+            ++records;
+            if ((next - begin) + records * m_schedule.recordCost >= m_budget) {
+                break;
+            }
+        }
     }
-    TakePosition();
-    m_state.Frame.Store(m_state.FrameLength, b);
-}
 
-bool CaptureScanner::EndRecord(bool endedWithFend) {
-    m_phase = Phase::BetweenRecords;
-    m_recordSteps.Process(endedWithFend);
-    m_stopped = !m_window.PumpEvents();
-    return !m_stopped;
-}
-
-bool CaptureScanner::EndDamagedStretch() {
-    m_phase = Phase::BetweenRecords;
-    m_stopped = !m_window.PumpEvents();
-    return !m_stopped;
+    m_phase = phase;
+    m_state.FrameLength = static_cast<std::int16_t>(length);
+    m_state.EscapePending = escape;
+    m_budget -= (next - begin) + records * m_schedule.recordCost;
+    return next;
 }
 
 }  // namespace keldar

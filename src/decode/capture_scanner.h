@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
 #include "decoding_state.h"
+#include "pump_schedule.h"
 #include "record_steps.h"
 #include "window_operations.h"
 
@@ -14,12 +16,11 @@ inline constexpr std::uint8_t kFesc = 0xDB;
 inline constexpr std::uint8_t kTfend = 0xDC;
 inline constexpr std::uint8_t kTfesc = 0xDD;
 
-// Undoes the KISS framing of a capture, one byte at a time in file order, and runs the
-// per-record steps for every record it assembles. Window events are pumped after every
-// record and after every skipped damaged stretch.
+// Undoes the KISS framing of a capture in file order and runs the per-record steps for every
+// record it assembles. Window events are pumped as the schedule says.
 class CaptureScanner {
 public:
-    CaptureScanner(DecodingState& state, WindowOperations& window);
+    CaptureScanner(DecodingState& state, WindowOperations& window, PumpSchedule schedule = {});
 
     // Consumes the next bytes of the capture. Returns false once the window has asked the
     // pass to stop; nothing more is consumed then.
@@ -33,16 +34,18 @@ public:
 private:
     enum class Phase { BetweenRecords, DamagedStretch, InsideRecord };
 
-    void TakeRecordByte(std::uint8_t b);
-    void TakePosition();
-    bool EndRecord(bool endedWithFend);
-    bool EndDamagedStretch();
+    const std::uint8_t* Scan(const std::uint8_t* next, const std::uint8_t* end);
+    void CheckClock();
 
     DecodingState& m_state;
     WindowOperations& m_window;
     RecordSteps m_recordSteps;
+    PumpSchedule m_schedule;
     Phase m_phase = Phase::BetweenRecords;
     bool m_stopped = false;
+    long m_budget;  // bytes left before the next look at the clock
+    bool m_pumped = false;
+    std::chrono::steady_clock::time_point m_lastPump;
 };
 
 }  // namespace keldar

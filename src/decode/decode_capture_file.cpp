@@ -1,10 +1,11 @@
 #include "decode_capture_file.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "byte_helpers.h"
 #include "capture_scanner.h"
@@ -18,8 +19,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Scans the whole file; the bytes are fetched in blocks but consumed one at a time, in order.
-DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner) {
+// Scans the whole file; the bytes are fetched in blocks and consumed in file order.
+DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner, std::size_t blockBytes) {
     DecodeOutcome outcome;
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -27,7 +28,7 @@ DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner) {
         outcome.error = std::strerror(errno);
         return outcome;
     }
-    std::array<std::uint8_t, 1 << 16> block;
+    std::vector<std::uint8_t> block(std::max<std::size_t>(blockBytes, 1));
     for (;;) {
         std::size_t count = std::fread(block.data(), 1, block.size(), file.get());
         if (!scanner.Feed(std::span(block.data(), count))) {
@@ -49,13 +50,14 @@ DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner) {
 }  // namespace
 
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
-                                WindowOperations& window) {
+                                WindowOperations& window, const PumpSchedule& schedule,
+                                std::size_t blockBytes) {
     window.ClearValueBoxes();
     window.SetBusyCursor(true);
     state.EscapePending = false;
 
-    CaptureScanner scanner(state, window);
-    DecodeOutcome outcome = ScanFile(path, scanner);
+    CaptureScanner scanner(state, window, schedule);
+    DecodeOutcome outcome = ScanFile(path, scanner, blockBytes);
     if (outcome.stopped) {
         return outcome;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "decoding_state.h"
+#include "pump_schedule.h"
 #include "window_operations.h"
 
 namespace keldar {
@@ -15,13 +17,17 @@ struct DecodeOutcome {
     std::string error;           // why the file could not be opened or read
 };
 
+inline constexpr std::size_t kCaptureBlockBytes = 1 << 16;
+
 // The decode pass over one capture file: clears the value boxes, scans the file's records
 // into the logs and the beacon table, and turns the busy cursor off again, also when the file
 // cannot be opened or read (a read error ends the scan like the end of the file). Pointing the
 // window at the result (counter, scroll bar, selection, shown beacon, chart) is the browser's
 // step that follows, shared with every beacon received live.
+// The file is read in blocks of `blockBytes`; any size gives the same pass.
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
-                                WindowOperations& window);
+                                WindowOperations& window, const PumpSchedule& schedule = {},
+                                std::size_t blockBytes = kCaptureBlockBytes);
 
 // The beacon counter: "#" and the scroll position, " / " and the beacon count ("#3 / 17").
 std::string CounterText(int scrollPosition, int beaconCount);

@@ -36,7 +36,8 @@ std::string AddressText(const FrameBuffer& frame, int first) {
 
 namespace {
 
-// "XX " for every byte value, so the hex line is built by copying three characters a byte.
+// "XX " and a spare character for every byte value, so the hex line is built by copying four
+// characters a byte, each copy overwriting the previous one's spare.
 struct HexTriples {
     char text[256][4];
     constexpr HexTriples() : text{} {
@@ -57,11 +58,13 @@ void AppendHexLine(std::string& out, const FrameBuffer& frame, int length) {
         return;
     }
     auto start = out.size();
-    out.resize(start + 3 * static_cast<std::size_t>(stored));
+    auto size = start + 3 * static_cast<std::size_t>(stored);
+    out.resize(size + 1);
     char* cursor = out.data() + start;
     for (int i = 1; i <= stored; ++i, cursor += 3) {
-        std::memcpy(cursor, kHexTriples.text[frame(i)], 3);
+        std::memcpy(cursor, kHexTriples.text[frame(i)], 4);
     }
+    out.resize(size);
 }
 
 std::string HexLine(const FrameBuffer& frame, int length) {
@@ -126,12 +129,20 @@ std::string UtcTimestampText(std::int64_t milliseconds) {
     auto day = floor<days>(time);
     year_month_day date{day};
     hh_mm_ss<std::chrono::milliseconds> clock{time - day};
-    char text[40];
-    std::snprintf(
-        text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d.%03d UTC", static_cast<int>(date.year()),
-        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-        static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
+    // Every field is whole and in range (the year below 10000), so fixed-width digits do.
+    char text[] = "YYYY-MM-DD HH:MM:SS.mmm UTC";
+    auto digits = [&text](int at, int width, long long n) {
+        for (int i = at + width - 1; i >= at; --i, n /= 10) {
+            text[i] = static_cast<char>('0' + n % 10);
+        }
+    };
+    digits(0, 4, static_cast<int>(date.year()));
+    digits(5, 2, static_cast<unsigned>(date.month()));
+    digits(8, 2, static_cast<unsigned>(date.day()));
+    digits(11, 2, clock.hours().count());
+    digits(14, 2, clock.minutes().count());
+    digits(17, 2, clock.seconds().count());
+    digits(20, 3, clock.subseconds().count());
     return text;
 }
 

@@ -26,6 +26,10 @@ public:
         m_bytes[static_cast<std::size_t>(position)] = b;
     }
 
+    // The storage itself, indexed by position (index 0 is unused), for the scanner's bulk
+    // copies; it writes only positions 1..512.
+    std::uint8_t* Positions() { return m_bytes.data(); }
+
     static constexpr bool InRange(int position) { return position >= 1 && position <= kPositions; }
 
 private:

@@ -1,8 +1,5 @@
 #include "little_endian.h"
 
-#include <array>
-#include <cmath>
-
 namespace keldar {
 
 double ReadLittleEndian(std::span<const std::uint8_t> bytes, int first, int last, bool isUnsigned) {
@@ -22,36 +19,6 @@ double ReadLittleEndian(std::span<const std::uint8_t> bytes, int first, int last
         }
     }
     return value;
-}
-
-namespace {
-
-template <std::size_t N>
-std::array<std::uint8_t, N> CopyField(const FrameBuffer& frame, int p) {
-    std::array<std::uint8_t, N> field{};
-    for (std::size_t i = 0; i < N; ++i) {
-        field[i] = frame(p + static_cast<int>(i));
-    }
-    return field;
-}
-
-}  // namespace
-
-// The accumulated values are whole numbers well inside each result type, so the
-// round-half-to-even conversion is exact.
-std::int32_t ReadU16(const FrameBuffer& frame, int p) {
-    auto field = CopyField<2>(frame, p);
-    return static_cast<std::int32_t>(std::nearbyint(ReadLittleEndian(field, 1, 2, true)));
-}
-
-std::int16_t ReadS16(const FrameBuffer& frame, int p) {
-    auto field = CopyField<2>(frame, p);
-    return static_cast<std::int16_t>(std::nearbyint(ReadLittleEndian(field, 1, 2, false)));
-}
-
-std::uint32_t ReadU32(const FrameBuffer& frame, int p) {
-    auto field = CopyField<4>(frame, p);
-    return static_cast<std::uint32_t>(std::nearbyint(ReadLittleEndian(field, 1, 4, true)));
 }
 
 }  // namespace keldar

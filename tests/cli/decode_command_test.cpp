@@ -43,6 +43,8 @@ TEST(DecodeCommand, HelpAndVersionGoToStandardOutput) {
     Result help = RunWith({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--beacon-log"), std::string::npos);
+    EXPECT_NE(help.out.find("--json"), std::string::npos);
+    EXPECT_NE(help.out.find("no table\nlimit"), std::string::npos);
     Result version = RunWith({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "keldar-decode 0.3\n");

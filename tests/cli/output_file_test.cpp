@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -177,6 +179,36 @@ TEST(OutputFile, AReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(OutputFile, TheTemporaryFileGoesWhenTheProgramIsInterrupted) {
+    TempCapture capture(Beacons(1));
+    const fs::path dir = capture.dir();
+    // A capture that is a FIFO without a writer holds the program after it has opened its
+    // output, until the FIFO is opened for writing.
+    const fs::path fifo = dir / "live.kss";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path output = dir / "table.csv";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(KELDAR_DECODE, KELDAR_DECODE, "-o", output.c_str(), fifo.c_str(), nullptr);
+        ::_exit(127);
+    }
+    // Up to 5 s for the temporary file to appear.
+    bool created = false;
+    for (int i = 0; i < 500 && !created; ++i) {
+        created = NamesIn(dir).size() > 2;
+        if (!created) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(created);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"capture.kss", "live.kss"}));
 }
 
 }  // namespace

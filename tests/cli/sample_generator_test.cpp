@@ -70,5 +70,37 @@ TEST(SampleGenerator, AHugeCaptureIsWrittenAsItIsBuilt) {
     EXPECT_EQ(Generate("--beacons 2000000000 /dev/full"), 1);
 }
 
+TEST(SampleGenerator, AudioGoesToAFileOfItsOwn) {
+    TempCapture dir(Bytes{});
+    const std::string capture = (dir.dir() / "pass.kss").string();
+    const std::string wav = (dir.dir() / "pass.wav").string();
+    const std::string raw = (dir.dir() / "pass.s16").string();
+    const std::string bad[] = {
+        "--audio",
+        "--audio '' " + capture,
+        "--audio " + wav + " --audio " + raw + " " + capture,
+        "--audio " + capture + " " + capture,
+    };
+    for (const std::string& arguments : bad) {
+        EXPECT_EQ(Generate(arguments), 2) << arguments;
+        for (const std::string& path : {capture, wav, raw}) {
+            EXPECT_FALSE(std::filesystem::exists(path)) << arguments;
+        }
+    }
+    // Another name for the capture: the capture is written, the audio never replaces it.
+    EXPECT_EQ(
+        Generate("--beacons 2 --audio " + (dir.dir() / "." / "pass.kss").string() + " " + capture),
+        1);
+    EXPECT_EQ(ReadFile(capture).substr(0, 2), std::string("\xC0\x09", 2));
+
+    ASSERT_EQ(Generate("--beacons 3 --audio " + wav + " " + capture), 0);
+    ASSERT_EQ(Generate("--beacons 3 --audio " + raw + " " + capture), 0);
+    const std::string wavBytes = ReadFile(wav);
+    const std::string rawBytes = ReadFile(raw);
+    ASSERT_GT(rawBytes.size(), 3u * 270 * 8 * 5 * 2) << "five 16-bit samples a bit";
+    EXPECT_EQ(wavBytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(wavBytes.substr(44), rawBytes) << "the same samples, with and without a header";
+}
+
 }  // namespace
 }  // namespace keldar::testing

@@ -27,6 +27,29 @@ TEST(FieldReaders, LittleEndianWithSignOnlyInTheTopByte) {
     EXPECT_EQ(ReadLittleEndian(bytes, 1, 4, false), -2147483647.0);
 }
 
+TEST(FieldReaders, AgreeWithTheDoubleAccumulation) {
+    FrameBuffer frame;
+    for (int value = 0; value < 65536; ++value) {
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value),
+                                      static_cast<std::uint8_t>(value >> 8)};
+        frame.Store(1, bytes[0]);
+        frame.Store(2, bytes[1]);
+        ASSERT_EQ(ReadU16(frame, 1), ReadLittleEndian(bytes, 1, 2, true)) << value;
+        ASSERT_EQ(ReadS16(frame, 1), ReadLittleEndian(bytes, 1, 2, false)) << value;
+    }
+    // Every byte value in every place of the 32-bit count.
+    for (int place = 0; place < 4; ++place) {
+        for (int b = 0; b < 256; ++b) {
+            std::uint8_t bytes[] = {0x5A, 0xA5, 0x0F, 0xF0};
+            bytes[place] = static_cast<std::uint8_t>(b);
+            for (int i = 0; i < 4; ++i) {
+                frame.Store(i + 1, bytes[i]);
+            }
+            ASSERT_EQ(ReadU32(frame, 1), ReadLittleEndian(bytes, 1, 4, true)) << place << b;
+        }
+    }
+}
+
 struct ValueCase {
     const char* name;
     int position;

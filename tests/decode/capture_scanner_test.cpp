@@ -15,7 +15,6 @@ struct FramingCase {
     const char* name;
     Bytes capture;
     std::vector<int> lengths;  // FrameLength of each record, in order
-    int pumps;                 // one per record and per skipped stretch
 };
 
 class FramingTest : public ::testing::TestWithParam<FramingCase> {};
@@ -30,34 +29,27 @@ TEST_P(FramingTest, YieldsTheExpectedRecords) {
         lengths.push_back(LoggedLength(line));
     }
     EXPECT_EQ(lengths, c.lengths) << c.name;
-    EXPECT_EQ(window.pumps, c.pumps) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Captures, FramingTest,
     ::testing::Values(
+        FramingCase{"each record with its own FENDs", Concat({{C0}, A, {C0, C0}, B, {C0}}), {4, 6}},
         FramingCase{
-            "each record with its own FENDs", Concat({{C0}, A, {C0, C0}, B, {C0}}), {4, 6}, 2},
-        FramingCase{"a FEND shared by two records loses the second",
-                    Concat({{C0}, A, {C0}, B, {C0}}),
-                    {4},
-                    2},
+            "a FEND shared by two records loses the second", Concat({{C0}, A, {C0}, B, {C0}}), {4}},
         FramingCase{"bytes before the first FEND cost the first record",
                     Concat({{0x11, 0x22, C0}, A, {C0, C0}, B, {C0}}),
-                    {6},
-                    3},
+                    {6}},
         FramingCase{"an empty record holds its FEND; the next record is lost",
                     Concat({{C0}, A, {C0, C0, C0}, B, {C0}}),
-                    {4, 1},
-                    3},
-        FramingCase{"a file ending after an opening FEND", Bytes{C0}, {0}, 1},
-        FramingCase{"a record cut short by the end of the file", Concat({{C0}, A}), {3}, 1},
-        FramingCase{"a damaged stretch running to the end of the file", Bytes{0x11, 0x22}, {}, 1},
+                    {4, 1}},
+        FramingCase{"a file ending after an opening FEND", Bytes{C0}, {0}},
+        FramingCase{"a record cut short by the end of the file", Concat({{C0}, A}), {3}},
+        FramingCase{"a damaged stretch running to the end of the file", Bytes{0x11, 0x22}, {}},
         FramingCase{"a record longer than the buffer is counted in full",
                     Concat({{C0}, Repeat(0x11, 599), {C0}}),
-                    {600},
-                    1},
-        FramingCase{"an empty file", Bytes{}, {}, 0}),
+                    {600}},
+        FramingCase{"an empty file", Bytes{}, {}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(CaptureScanner, UndoesTransparency) {
@@ -139,7 +131,6 @@ TEST(CaptureScanner, ThePassOperationsFollowTheRecordsInOrder) {
                                                "FrameLog ABC---DEF-1|  272",
                                                "BeaconLog DEF-1 | 272",
                                                "HexDump",
-                                               "Pump",
                                                "Busy off"};
     EXPECT_EQ(window.calls, expected);
 }
@@ -166,12 +157,57 @@ TEST(CaptureScanner, DirectoryIsReportedAsUnreadable) {
     EXPECT_EQ(window.calls.back(), "Busy off");
 }
 
+// A look at the clock after every `checkBytes` bytes, each pumping (no interval).
+PumpSchedule EveryLook(int checkBytes) {
+    return {.checkBytes = checkBytes, .recordCost = 256, .interval = {}};
+}
+
+TEST(CaptureScanner, PumpsWhereverThePassIs) {
+    struct Case {
+        const char* name;
+        Bytes capture;
+        int pumps;
+    };
+    const Case cases[] = {
+        {"a damaged stretch without a FEND", Repeat(0x11, 1 << 20), 64},
+        {"a record without its FEND", Concat({{C0}, Repeat(0x11, (1 << 20) - 1)}), 64},
+        {"a record with an escape pending throughout",
+         Concat({{C0, DB}, Repeat(0x11, (1 << 20) - 2)}), 64},
+        {"a damaged stretch, then records", Concat({Repeat(0x11, 40000), {C0}, Repeat(C0, 300)}),
+         4},
+        // A record's steps count as 256 bytes: 64 two-byte records fill a look's budget.
+        {"many short records", Repeat(C0, 2 * 640), 10},
+    };
+    for (const Case& c : cases) {
+        DecodingState state;
+        RecordingWindow window;
+        window.kept = {};
+        TempCapture capture(c.capture);
+        DecodeCaptureFile(capture.path(), state, window, EveryLook(16384));
+        EXPECT_EQ(window.pumps, c.pumps) << c.name;
+    }
+}
+
+TEST(CaptureScanner, PumpsOnceAnIntervalHasPassed) {
+    DecodingState state;
+    RecordingWindow window;
+    window.kept = {};
+    TempCapture capture(Repeat(0x11, 1 << 20));
+    // The first look pumps at once; the others come well within an hour.
+    DecodeCaptureFile(capture.path(), state, window,
+                      {.checkBytes = 1024, .recordCost = 256, .interval = std::chrono::hours(1)});
+    EXPECT_EQ(window.pumps, 1);
+}
+
 TEST(CaptureScanner, StopsAtOnceWhenTheWindowAsksTo) {
     DecodingState state;
     RecordingWindow window;
     window.stopAfterPumps = 1;
-    Bytes capture = Concat({BeaconBuilder().Record(), BeaconBuilder().Record()});
-    DecodeOutcome outcome = DecodeBytes(capture, state, window);
+    const Bytes beacon = BeaconBuilder().Record();
+    TempCapture capture(Concat({beacon, beacon}));
+    // The first look comes right after the first beacon.
+    DecodeOutcome outcome = DecodeCaptureFile(capture.path(), state, window,
+                                              EveryLook(static_cast<int>(beacon.size())));
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(window.frameLog.size(), 1u);
     EXPECT_EQ(window.calls.back(), "Pump");  // no closing steps

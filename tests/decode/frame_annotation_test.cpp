@@ -212,6 +212,9 @@ TEST(Timestamp, RecordsNotInTheBinaryFormKeepTheTextRule) {
 TEST(Timestamp, UtcTextIsProlepticGregorian) {
     EXPECT_EQ(UtcTimestampText(951782400000), "2000-02-29 00:00:00.000 UTC");
     EXPECT_EQ(UtcTimestampText(1715949296789), "2024-05-17 12:34:56.789 UTC");
+    EXPECT_EQ(UtcTimestampText(0), "1970-01-01 00:00:00.000 UTC");
+    EXPECT_EQ(UtcTimestampText(253402300799999), "9999-12-31 23:59:59.999 UTC");
+    EXPECT_EQ(UtcTimestampText(1000), "1970-01-01 00:00:01.000 UTC");
 }
 
 }  // namespace

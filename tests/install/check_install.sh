@@ -60,8 +60,12 @@ layout)
     grep -qx "50:$MIME_TYPE:\*.kss" "$prefix/share/mime/globs2" ||
         fail "*.kss is not $MIME_TYPE in the MIME database"
 
-    [ "$("$prefix/bin/keldar-decode" --version)" = "keldar-decode $VERSION" ] ||
-        fail "the installed keldar-decode does not say version $VERSION"
+    # Bounded in time: a program that ignored --version would start receiving or open a window.
+    for program in $PROGRAMS; do
+        said=$(QT_QPA_PLATFORM=offscreen timeout 20 "$prefix/bin/$program" --version 2> /dev/null) || true
+        [ "$said" = "$program $VERSION" ] ||
+            fail "the installed $program says \"$said\" for --version, not \"$program $VERSION\""
+    done
     decodes_like_the_build "$prefix/bin/keldar-decode"
     ;;
 man-pages)

@@ -45,7 +45,7 @@ void ConfigFileTest::readsSettingLines_data() {
     const auto asWritten = PathLetters::AsWritten;
     const auto upper = PathLetters::UpperCase;
     const QByteArray unchanged = QByteArray::fromStdString(kDefaults.imagePath);
-    // Case of the path: upper-cased as the old program did where file names ignore case, kept
+    // Case of the path: upper-cased where file names ignore case (it changes nothing there), kept
     // elsewhere; the key is case-insensitive either way.
     QTest::newRow("path upper-cased")
         << QByteArray("image_path = d:\\shots\\\r\n") << upper << QByteArray("D:\\SHOTS\\") << true;

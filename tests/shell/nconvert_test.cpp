@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -5,6 +6,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include "converter.h"
 
@@ -45,6 +48,22 @@ QImage Screenshot() {
     return image;
 }
 
+QByteArray BitmapBytes() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Screenshot().save(&buffer, "BMP");
+    return bytes;
+}
+
+// The bitmap with a little-endian field of `width` bytes at `offset` set to `value`.
+QByteArray WithField(QByteArray bytes, int offset, int width, qint64 value) {
+    for (int i = 0; i < width; ++i) {
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 class NconvertTest : public QObject {
@@ -60,6 +79,8 @@ private slots:
     void reducesToTheColourCount();
     void deletesTheInputOnlyAfterSuccess_data();
     void deletesTheInputOnlyAfterSuccess();
+    void refusesADamagedOrUnreadableInput_data();
+    void refusesADamagedOrUnreadableInput();
     void programReportsARefusal();
 
 private:
@@ -263,6 +284,78 @@ void NconvertTest::deletesTheInputOnlyAfterSuccess() {
     QVERIFY(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() <=
         2);
+}
+
+void NconvertTest::refusesADamagedOrUnreadableInput_data() {
+    QTest::addColumn<QByteArray>("inputBytes");
+    QTest::addColumn<QString>("kind");  // "file", "directory", "missing" or "unreadable"
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray bitmap = BitmapBytes();
+    QTest::newRow("pixel data cut short") << bitmap.left(bitmap.size() - 100) << "file"
+                                          << "shorter than its bitmap header";
+    QTest::newRow("only the headers") << bitmap.left(54) << "file"
+                                      << "shorter";
+    QTest::newRow("cut inside the header") << bitmap.left(30) << "file"
+                                           << "inside its bitmap header";
+    QTest::newRow("wider than its data") << WithField(bitmap, 18, 4, 97) << "file"
+                                         << "shorter than its bitmap header";
+    QTest::newRow("taller than its data, top-down") << WithField(bitmap, 22, 4, -65) << "file"
+                                                    << "shorter than its bitmap header";
+    QTest::newRow("more bits per pixel than its data")
+        << WithField(bitmap, 28, 2, 32 + (bitmap[28] == 32 ? 0 : 0)) << "file"
+        << "";
+    QTest::newRow("pixel data past the end") << WithField(bitmap, 10, 4, bitmap.size()) << "file"
+                                             << "shorter than its bitmap header";
+    QTest::newRow("pixel data inside the header") << WithField(bitmap, 10, 4, 20) << "file"
+                                                  << "inside its header";
+    QTest::newRow("no such bit count") << WithField(bitmap, 28, 2, 7) << "file"
+                                       << "7 bits";
+    QTest::newRow("JPEG compression") << WithField(bitmap, 30, 4, 4) << "file"
+                                      << "compression";
+    QTest::newRow("zero width") << WithField(bitmap, 18, 4, 0) << "file"
+                                << "0 x 64";
+    QTest::newRow("directory") << QByteArray() << "directory"
+                               << "is a directory";
+    QTest::newRow("missing") << QByteArray() << "missing"
+                             << "no such file";
+    QTest::newRow("unreadable") << bitmap << "unreadable"
+                                << "permission denied";
+}
+
+void NconvertTest::refusesADamagedOrUnreadableInput() {
+    QFETCH(QByteArray, inputBytes);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == "unreadable" && ::geteuid() == 0) {
+        QSKIP("every file is readable for root");
+    }
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath("shot.bmp");
+    if (kind == "directory") {
+        QVERIFY(QDir().mkdir(input));
+    } else if (kind != "missing") {
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(inputBytes);
+        file.close();
+        if (kind == "unreadable") {
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        }
+    }
+
+    const RunResult result = RunConverter(Options(input));
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(reason), qPrintable(result.err));
+    QVERIFY2(!result.err.contains("File not found"), qPrintable(result.err));
+    QVERIFY(result.out.isEmpty());
+    QVERIFY(!QFileInfo::exists(keldar::nconvert::PngPathFor(input)));
+    if (kind == "file") {  // the bitmap stays as it was
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), inputBytes);
+    }
 }
 
 void NconvertTest::programReportsARefusal() {

@@ -16,8 +16,8 @@ void ScreenshotPathTest::buildsTheBitmapPath_data() {
     QTest::addColumn<QString>("imagePath");
     QTest::addColumn<QString>("bitmapPath");
 
-    // The old program's worked examples, written with "\" and run with each separator: the
-    // rule must not depend on which one the system uses.
+    // The rule's worked examples, written with "\" and run with each separator: the rule must
+    // not depend on which one the system uses.
     struct Example {
         const char* name;
         const char* currentFile;

@@ -1,6 +1,7 @@
-// File > Exit in the middle of a decode pass ends the program at once: the pass stops
-// without its closing steps, the windows close and the event loop returns. Ending is final
-// for the process, so this test has a program of its own.
+// File > Exit in the middle of a decode pass, even inside a long record, ends the program at once:
+// the pass stops without its closing steps, the windows close and the event loop returns. Ending is
+// final for the process, so this test has a program of its own, built twice: ending by File >
+// Exit, and (KELDAR_END_BY_CLOSING) by the window's close box.
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
@@ -20,11 +21,20 @@ private slots:
 
 void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
     Workspace workspace;
-    const QString first = workspace.Write("a.kss", Pass(200, 100, ""));
+    // Three beacons, then a record of 8 MB without a FEND: the pass's first look at the clock
+    // comes inside that record.
+    Bytes longRecord = Pass(3, 100, "");
+    longRecord.push_back(0xC0);
+    longRecord.resize(longRecord.size() + (8 << 20), 0x11);
+    Append(longRecord, Pass(200, 200, ""));
+    const QString first = workspace.Write("a.kss", longRecord);
     const QString second = workspace.Write("b.kss", Pass(5, 500, ""));
     workspace.dialog.Choose(workspace.Selection({"a.kss", "b.kss"}));
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
+#ifdef KELDAR_END_BY_CLOSING
+    toolkit::EndWhenLastWindowCloses();
+#endif
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -34,9 +44,13 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
         QMetaObject::invokeMethod(
             &window,
             [&] {
-                // Runs from the pass's first event pump, after its first record.
+                // Runs from the pass's first event pump, inside the long record.
                 storedAtExit = window.State().BeaconCount;
+#ifdef KELDAR_END_BY_CLOSING
+                window.close();
+#else
                 ui.exit->trigger();
+#endif
                 QMetaObject::invokeMethod(
                     &window, [&] { handlerAfterExit = true; }, Qt::QueuedConnection);
             },
@@ -47,8 +61,8 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
 
     QCOMPARE(status, 0);
     QVERIFY(toolkit::Ending());
-    QCOMPARE(storedAtExit, 1);
-    QCOMPARE(window.State().BeaconCount, 1);  // nothing decoded after Exit
+    QCOMPARE(storedAtExit, 3);
+    QCOMPARE(window.State().BeaconCount, 3);  // nothing decoded after Exit
     QCOMPARE(window.CurrentFile(), first);    // the second file was never started
     QVERIFY(ui.counter->text().isEmpty());    // no closing steps
     QVERIFY(!window.isVisible());

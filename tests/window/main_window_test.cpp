@@ -569,30 +569,33 @@ void MainWindowTest::valuesUseTheLocaleDecimalSeparator() {
     QCOMPARE(ui.ValueBox(6)->text(), battery);
 }
 
-// Handlers in the middle of a pass: each runs from the pass's event pump once ten of the
-// fifty beacons are stored.
+// Handlers in the middle of a pass: each runs from the first event pump of the pass that
+// finds ten or more of the 200 beacons stored.
 
 void MainWindowTest::scrollDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     QString counterDuring;
     QString valueDuring;
     bool busyDuring = false;
+    int storedDuring = -1;
     WhenStored(window, 10, [&] {
-        ui.scrollBar->SetValue(12);
+        storedDuring = window.State().BeaconCount;
+        ui.scrollBar->SetValue(150);
         counterDuring = ui.counter->text();
         valueDuring = ui.ValueBox(1)->text();
         busyDuring = window.cursor().shape() == Qt::WaitCursor;
     });
     ui.open->trigger();
 
-    QCOMPARE(counterDuring, "#12 / 10");
-    QCOMPARE(valueDuring, "0");  // entry 12 as it stands: never written yet
+    QVERIFY(storedDuring >= 10 && storedDuring < 150);
+    QCOMPARE(counterDuring, QString("#150 / %1").arg(storedDuring));
+    QCOMPARE(valueDuring, "0");  // entry 150 as it stands: never written yet
     QVERIFY(busyDuring);
-    QCOMPARE(ui.counter->text(), "#12 / 50");  // the position is read before the new Max
-    QCOMPARE(ui.ValueBox(1)->text(), "100");   // the pass ends showing beacon 1
+    QCOMPARE(ui.counter->text(), "#150 / 200");  // the position is read before the new Max
+    QCOMPARE(ui.ValueBox(1)->text(), "100");     // the pass ends showing beacon 1
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -602,27 +605,30 @@ void MainWindowTest::selectionDuringPass() {
     const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     int rowsDuring = -1;
+    int storedDuring = -1;
     WhenStored(window, 10, [&] {
+        storedDuring = window.State().BeaconCount;
         Select(ui, 6);
         rowsDuring = ui.chart->RowCount();
     });
     ui.open->trigger();
 
-    QCOMPARE(rowsDuring, 10);
+    QVERIFY(storedDuring >= 10 && storedDuring < 200);
+    QCOMPARE(rowsDuring, storedDuring);
     QCOMPARE(window.SelectedParameter(), 1);  // the pass selects parameter 1 at its end
     QVERIFY(!ui.Selector(6)->isChecked());
     QCOMPARE(BackColour(ui.ValueBox(6)), kWhite);
-    QCOMPARE(ui.chart->RowCount(), 50);
-    QCOMPARE(ui.chart->CellValue(50), 149.0);
+    QCOMPARE(ui.chart->RowCount(), 200);
+    QCOMPARE(ui.chart->CellValue(200), 299.0);
 }
 
 void MainWindowTest::toggleBeforeFirstSelectionDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     int rowsDuring = -1;
     WhenStored(window, 10, [&] {
         ui.bars->click();  // no parameter selected yet
@@ -632,14 +638,14 @@ void MainWindowTest::toggleBeforeFirstSelectionDuringPass() {
 
     QCOMPARE(rowsDuring, 0);
     QCOMPARE(ui.chart->Kind(), toolkit::ChartKind::Line);
-    QCOMPARE(ui.chart->RowCount(), 50);
+    QCOMPARE(ui.chart->RowCount(), 200);
 }
 
 void MainWindowTest::secondOpenDuringPassIsRefused() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(50, 100, "")));
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
     workspace.dialog.Choose(workspace.Write("b.kss", Pass(5, 200, "")));
     bool enabledDuring = true;
     WhenStored(window, 10, [&] {
@@ -651,7 +657,7 @@ void MainWindowTest::secondOpenDuringPassIsRefused() {
 
     QVERIFY(!enabledDuring);
     QCOMPARE(workspace.dialog.requests.size(), 1);
-    QCOMPARE(window.State().BeaconCount, 50);
+    QCOMPARE(window.State().BeaconCount, 200);
     QVERIFY(ui.open->isEnabled());
     ui.open->trigger();  // usable again after the pass
     QCOMPARE(workspace.dialog.requests.size(), 2);
@@ -731,7 +737,7 @@ void MainWindowTest::dropsOpenAsOneCommand() {
 
 void MainWindowTest::dropDuringPassIsRefused() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
     const QString b = workspace.Write("b.kss", Pass(5, 200, ""));
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
@@ -741,15 +747,15 @@ void MainWindowTest::dropDuringPassIsRefused() {
 
     QVERIFY(!takenDuring);
     QCOMPARE(ui.fileQueue->Items(), QStringList{a});
-    QCOMPARE(window.State().BeaconCount, 50);
-    QCOMPARE(ui.beaconLog->ListCount(), 50);
+    QCOMPARE(window.State().BeaconCount, 200);
+    QCOMPARE(ui.beaconLog->ListCount(), 200);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
     QCOMPARE(window.State().BeaconCount, 5);
 }
 
 void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(50, 100, ""));
+    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
     const QString empty = workspace.Write("empty.kss", {});
     MainWindow window(workspace.Services());
     const WindowControls ui(window);

@@ -20,7 +20,7 @@ constexpr const char* kUsage = "usage: keldar-decode [OPTION] CAPTURE...\n";
 constexpr const char* kHelp =
     "Decodes Keldar beacon captures (.kss) and writes the beacon table or a log.\n"
     "\n"
-    "  --csv          (default) the beacon table as CSV, values as the window displays them\n"
+    "  --csv          (default) the beacon table as CSV, values as the window shows them\n"
     "  --raw          the beacon table as CSV, values at full precision\n"
     "  --json         the beacon table as JSON Lines, one object per beacon\n"
     "  --frame-log    the frame log, one line per record\n"
@@ -30,12 +30,15 @@ constexpr const char* kHelp =
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
-    "The captures are decoded in the order given, as one Open command of the window does:\n"
-    "beacons of all files are numbered on from each other. Every beacon gets its row, also\n"
-    "past the 32767 the window's table holds. Output is written as the captures are read.\n"
-    "Text is UTF-8; codes 0-31 other than TAB are written as control pictures (U+2400-U+241F).\n"
-    "FILE is replaced only when everything was written; a FIFO or device is written into.\n"
-    "Exit status: 0 all captures read, 1 a capture or the output failed, 2 usage error.\n";
+    "The captures are decoded in the order given, as one Open command of the window\n"
+    "does: beacons of all files are numbered on from each other. There is no table\n"
+    "limit: every beacon gets its row, also past the 32767 the window holds. Output\n"
+    "is written as the captures are read. Text is UTF-8; codes 0-31 other than TAB\n"
+    "are written as control pictures (U+2400 to U+241F), so a record is one line.\n"
+    "FILE is replaced only once everything was written (through a temporary file\n"
+    "beside it), never when it is a capture; a FIFO or a device is written into.\n"
+    "Exit status: 0 all captures read, 1 a capture or the output failed, 2 usage\n"
+    "error.\n";
 
 struct Options {
     std::optional<OutputSelector> selector;

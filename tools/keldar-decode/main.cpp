@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "decode_command.h"
+#include "output_file.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    keldar::RemoveTemporaryFileOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     return keldar::RunDecodeCommand(args, std::cout, std::cerr);
 }

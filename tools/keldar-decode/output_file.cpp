@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +59,36 @@ std::string RandomSuffix(std::mt19937_64& random) {
     return suffix;
 }
 
+// The temporary file being written, for the signal handler: a fixed buffer it may read.
+char g_signalTemporary[PATH_MAX + 1];
+volatile sig_atomic_t g_signalTemporarySet = 0;
+
+void NoteTemporary(const std::string& path) {
+    g_signalTemporarySet = 0;
+    if (!path.empty() && path.size() <= PATH_MAX) {
+        std::memcpy(g_signalTemporary, path.c_str(), path.size() + 1);
+        g_signalTemporarySet = 1;
+    }
+}
+
+extern "C" void RemoveTemporaryAndEnd(int signal) {
+    if (g_signalTemporarySet != 0) {
+        ::unlink(g_signalTemporary);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 }  // namespace
+
+void RemoveTemporaryFileOnSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 OutputFile::~OutputFile() {
     Discard();
@@ -84,9 +114,14 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
                 error = path + ": " + Reason(errno);
                 return false;
             }
-            return true;
-        }
-        if (reachable && S_ISLNK(link.st_mode)) {
+            struct stat opened {};
+            if (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                return true;
+            }
+            // Replaced by a regular file in the meantime: that one is replaced as a whole.
+            ::close(m_fd);
+            m_fd = -1;
+        } else if (reachable && S_ISLNK(link.st_mode)) {
             // The link stays; the regular file it points to is the one replaced.
             char* resolved = ::realpath(path.c_str(), nullptr);
             if (resolved == nullptr) {
@@ -122,6 +157,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporary = candidate;
+            NoteTemporary(m_temporary);
             break;
         }
         lastError = errno;
@@ -176,6 +212,7 @@ bool OutputFile::Commit(std::string& error) {
         return false;
     }
     m_temporary.clear();
+    NoteTemporary({});
     return true;
 }
 
@@ -185,6 +222,7 @@ void OutputFile::Discard() {
         m_fd = -1;
     }
     if (!m_temporary.empty()) {
+        NoteTemporary({});
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
     }

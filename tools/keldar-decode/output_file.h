@@ -39,4 +39,8 @@ private:
     int m_writeErrno = 0;
 };
 
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the OutputFile being written
+// before the program ends, as every other failure does. For programs, not for the window.
+void RemoveTemporaryFileOnSignals();
+
 }  // namespace keldar

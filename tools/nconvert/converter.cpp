@@ -1,5 +1,7 @@
 #include "converter.h"
 
+#include "bitmap_check.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -279,6 +281,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         return fail(QStringLiteral("%1 is already a PNG file; it is left as it is").arg(input));
     }
 
+    // A damaged bitmap would give a partly blank PNG, and -D would then remove the only copy.
+    if (const auto problem = InputProblem(input)) {
+        return fail(QStringLiteral("cannot read %1: %2").arg(input, *problem));
+    }
     QImageReader reader(input);
     const QImage image = reader.read();
     if (image.isNull()) {
@@ -302,10 +308,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
 
     if (options->deleteInput) {
-        QFile original(input);
-        if (!original.remove()) {
+        QFile bitmap(input);
+        if (!bitmap.remove()) {
             return fail(QStringLiteral("%1 written, but %2 could not be deleted: %3")
-                            .arg(output, input, original.errorString()));
+                            .arg(output, input, bitmap.errorString()));
         }
     }
     if (!options->quiet) {

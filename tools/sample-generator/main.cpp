@@ -2,11 +2,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "capture_audio.h"
 #include "output_file.h"
 #include "sample_capture.h"
 
@@ -20,7 +22,10 @@ int Usage(const std::string& problem = {}) {
     }
     std::fputs(
         "usage: keldar-sample-generator [--beacons N] [--timestamps text|binary|none]\n"
-        "                               [--other-every N] [--damaged-every N] [--seed N] OUTPUT\n",
+        "                               [--other-every N] [--damaged-every N] [--seed N]\n"
+        "                               [--audio FILE] OUTPUT\n"
+        "  --audio FILE  the frames also as 9600 baud G3RUH receiver audio (48 kHz 16-bit\n"
+        "                mono WAV, or bare samples when FILE ends in .s16)\n",
         stderr);
     return 2;
 }
@@ -48,6 +53,7 @@ bool ParseCount(std::string_view text, Number maximum, Number& value) {
 int main(int argc, char** argv) {
     keldar::SampleRecipe recipe;
     const char* output = nullptr;
+    const char* audio = nullptr;
     constexpr int kIntMax = std::numeric_limits<int>::max();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -69,6 +75,11 @@ int main(int argc, char** argv) {
                              (count != nullptr ? std::to_string(kIntMax) : "4294967295") + ": " +
                              std::string(text));
             }
+        } else if (arg == "--audio") {
+            if (i + 1 >= argc || *argv[i + 1] == '\0' || audio != nullptr) {
+                return Usage("--audio needs one file name");
+            }
+            audio = argv[++i];
         } else if (arg == "--timestamps" && i + 1 < argc) {
             const std::string style = argv[++i];
             if (style == "text") {
@@ -89,8 +100,12 @@ int main(int argc, char** argv) {
     if (output == nullptr) {
         return Usage("no output file given");
     }
+    if (audio != nullptr && std::string_view(audio) == output) {
+        return Usage("the audio and the capture need two names");
+    }
 
     // Written as it is built, through a temporary file that replaces OUTPUT only when complete.
+    keldar::RemoveTemporaryFileOnSignals();
     keldar::OutputFile file;
     std::string error;
     if (!file.Open(output, error)) {
@@ -111,6 +126,15 @@ int main(int argc, char** argv) {
     written = written && file.Write(block);
     // Commit reports the write fault as well as its own.
     if (!file.Commit(error) || !written) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 1;
+    }
+    std::error_code notTheSame;
+    if (audio != nullptr && std::filesystem::equivalent(audio, output, notTheSame)) {
+        std::fprintf(stderr, "%s: %s: the audio would replace the capture\n", kProgram, audio);
+        return 1;
+    }
+    if (audio != nullptr && !keldar::WriteSampleAudio(recipe, audio, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 1;
     }

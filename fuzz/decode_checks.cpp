@@ -1,0 +1,300 @@
+// The decode pass under arbitrary captures: beyond "no crash", every check here fails when
+// the pass goes wrong.
+// - A byte-at-a-time reference reading of the capture gives the records, their lengths and
+//   the frames of the beacons; the pass must log exactly those records and beacons, and every
+//   stored beacon's values are recomputed from the reference frame with the double
+//   accumulation of the field readers, to the last bit.
+// - Decoding from memory in one piece and through the file path in small blocks give the same
+//   logs, state, table and event pumps; the pass pumps at least once per look's budget.
+// - The hex dump, in the window and from keldar-decode --hex-log, has one line end per beacon.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "beacon_table.h"
+#include "capture_scanner.h"
+#include "decode_capture_file.h"
+#include "decode_command.h"
+#include "decoding_state.h"
+#include "frame_annotation.h"
+#include "little_endian.h"
+
+namespace {
+
+#define CHECK(condition) Check(condition, #condition, __LINE__)
+
+void Check(bool condition, const char* what, int line) {
+    if (!condition) {
+        std::fprintf(stderr, "decode fuzz check failed (line %d): %s\n", line, what);
+        std::abort();
+    }
+}
+
+constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
+constexpr int kBeaconLength = 272;
+
+// Looks at the clock every 64 bytes and pumps at every look, so the pumps fall at the same
+// places however the bytes arrive.
+constexpr keldar::PumpSchedule kSchedule{.checkBytes = 64, .recordCost = 256, .interval = {}};
+
+// Keeps every log line and the beacon count at every pump.
+class CheckingWindow : public keldar::WindowOperations {
+public:
+    std::vector<std::string> frameLog;
+    std::vector<std::string> beaconLog;
+    std::string hexDump;  // lines with CR LF, as the window keeps it
+    std::vector<int> pumps;
+    const keldar::DecodingState* state = nullptr;
+
+    void ClearValueBoxes() override {}
+    void SetBusyCursor(bool) override {}
+    keldar::KeptLogs LogsKept() const override { return keldar::kAllLogs; }
+    void AppendFrameLog(std::string_view line) override { frameLog.emplace_back(line); }
+    void AppendBeaconLog(std::string_view line) override { beaconLog.emplace_back(line); }
+    void AppendHexDump(std::string_view line) override {
+        hexDump.append(line);
+        hexDump.append("\r\n");
+    }
+    bool PumpEvents() override {
+        pumps.push_back(state->BeaconCount);
+        return true;
+    }
+};
+
+// The capture read one byte at a time, straight from the framing rules.
+struct Reference {
+    std::vector<int> lengths;                                         // of every record
+    long beacons = 0;                                                 // also those past the table
+    std::vector<std::array<std::uint8_t, kBeaconLength + 1>> frames;  // stored beacons
+    std::vector<std::string> timestamps;                              // of the stored beacons
+    bool escapePending = false;
+};
+
+Reference ReadReference(std::span<const std::uint8_t> capture) {
+    Reference ref;
+    std::array<std::uint8_t, 513> frame{};
+    int length = 0;
+    bool escape = false;
+    std::string timestamp;
+    enum { Between, Damaged, Inside } phase = Between;
+    auto take = [&] { length = length < 32767 ? length + 1 : length; };
+    auto store = [&](std::uint8_t b) {
+        if (length >= 1 && length <= 512) {
+            frame[static_cast<std::size_t>(length)] = b;
+        }
+    };
+    auto endRecord = [&](bool endedWithFend) {
+        ref.lengths.push_back(length);
+        if (frame[1] == 9) {
+            keldar::FrameBuffer buffer;
+            for (int p = 1; p <= 512; ++p) {
+                buffer.Store(p, frame[static_cast<std::size_t>(p)]);
+            }
+            timestamp = keldar::TimestampText(buffer, length, endedWithFend);
+        } else if (endedWithFend && length == kBeaconLength) {
+            ++ref.beacons;
+            if (ref.frames.size() < keldar::BeaconTable::kCapacity) {
+                auto& copy = ref.frames.emplace_back();
+                std::memcpy(copy.data(), frame.data(), copy.size());
+                ref.timestamps.push_back(timestamp);
+            }
+        }
+    };
+    for (std::uint8_t b : capture) {
+        if (phase == Between) {
+            phase = b == kFend ? Inside : Damaged;
+            length = 0;
+        } else if (phase == Damaged) {
+            phase = b == kFend ? Between : Damaged;
+        } else if (b == kFesc) {
+            take();
+            escape = true;
+        } else if (escape && (b == kTfend || b == kTfesc)) {
+            store(b == kTfend ? kFend : kFesc);
+            escape = false;
+        } else {
+            take();
+            store(b);
+            if (b == kFend) {
+                endRecord(true);
+                phase = Between;
+            }
+        }
+    }
+    if (phase == Inside) {
+        endRecord(false);
+    }
+    ref.escapePending = escape;
+    return ref;
+}
+
+// The 27 values of a beacon from its frame, each integer field through the double
+// accumulation rather than the readers' shifts.
+std::array<double, keldar::kParameterCount + 1> ExpectedValues(const std::uint8_t* f) {
+    auto field = [f](int p, int last, bool isUnsigned) {
+        return keldar::ReadLittleEndian(std::span(f + p, 4), 1, last, isUnsigned);
+    };
+    auto u16 = [&](int p) { return double(std::int32_t(field(p, 2, true))); };
+    auto s16 = [&](int p) { return double(std::int16_t(field(p, 2, false))); };
+    auto u32 = [&](int p) { return double(std::uint32_t(field(p, 4, true))); };
+    auto bit = [f](int p, int mask, int shift) { return double((f[p] & mask) >> shift); };
+    return {0,
+            u16(34),
+            s16(104) / 256,
+            s16(140) / 256,
+            s16(142) / 256,
+            s16(146) / 256,
+            u16(150) / 6415,
+            u16(154) * 163.8 / 327.68,
+            u16(156) * 32.76 / 32768,
+            u16(158) * 163.8 / 327.68,
+            u16(160) * 32.76 / 32768,
+            u16(162) * 163.8 / 327.68,
+            u16(164) * 32.76 / 32768,
+            u16(178) * 0.1744 - 216,
+            u16(180) * 0.1744 - 216,
+            u16(182) * 0.1744 - 216,
+            u16(186) * 3.5568 - 61.6,
+            u16(190) * 3.5568 - 61.6,
+            s16(192) * 0.18766 - 250.2,
+            u32(210),
+            s16(222) / 10000 * 3,
+            s16(224) / 10000 * 3,
+            bit(69, 16, 4),
+            bit(30, 7, 0),
+            bit(31, 1, 0),
+            bit(30, 8, 3),
+            bit(106, 2, 1),
+            bit(106, 4, 2)};
+}
+
+int LoggedLength(const std::string& frameLogLine) {
+    return std::atoi(frameLogLine.c_str() + frameLogLine.rfind("|  ") + 3);
+}
+
+long CountOf(const std::string& text, std::string_view what) {
+    long count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// One temporary capture file for the whole run, rewritten for every input.
+const std::string& CapturePath() {
+    static const std::string path = [] {
+        std::string name =
+            (std::filesystem::temp_directory_path() / "keldar-fuzz-XXXXXX.kss").string();
+        int fd = ::mkstemps(name.data(), 4);
+        CHECK(fd >= 0);
+        ::close(fd);
+        std::atexit([] { std::remove(CapturePath().c_str()); });
+        return name;
+    }();
+    return path;
+}
+
+void Reset(keldar::DecodingState& state) {
+    state.Frame = keldar::FrameBuffer{};
+    state.FrameLength = 0;
+    state.EscapePending = false;
+    state.CurrentTimestamp.clear();
+    state.BeaconCount = 0;
+}
+
+bool SameBits(const std::array<double, keldar::kParameterCount + 1>& a,
+              const std::array<double, keldar::kParameterCount + 1>& b) {
+    return std::memcmp(a.data() + 1, b.data() + 1, keldar::kParameterCount * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> capture(data, size);
+    // The table is large: both states live for the whole run and start each input afresh.
+    static auto fromMemory = std::make_unique<keldar::DecodingState>();
+    static auto fromFile = std::make_unique<keldar::DecodingState>();
+    Reset(*fromMemory);
+    Reset(*fromFile);
+
+    CheckingWindow memoryWindow;
+    memoryWindow.state = fromMemory.get();
+    keldar::CaptureScanner scanner(*fromMemory, memoryWindow, kSchedule);
+    CHECK(scanner.Feed(capture));
+    CHECK(scanner.Finish());
+
+    const std::string& path = CapturePath();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::size_t blockBytes = 1;
+    for (std::size_t i = 0; i < size && i < 16; ++i) {
+        blockBytes += data[i];
+    }
+    // Blocks of 1 to 97 bytes; a large capture in blocks of up to 4 KiB, so it stays quick.
+    blockBytes = 1 + blockBytes % (size > 65536 ? 4096 : 97);
+    CheckingWindow fileWindow;
+    fileWindow.state = fromFile.get();
+    keldar::DecodeOutcome outcome =
+        keldar::DecodeCaptureFile(path, *fromFile, fileWindow, kSchedule, blockBytes);
+    CHECK(outcome.readCompletely && !outcome.stopped);
+
+    // The reference reading.
+    const Reference ref = ReadReference(capture);
+    const keldar::DecodingState& state = *fromMemory;
+    CHECK(memoryWindow.frameLog.size() == ref.lengths.size());
+    for (std::size_t i = 0; i < ref.lengths.size(); ++i) {
+        CHECK(LoggedLength(memoryWindow.frameLog[i]) == ref.lengths[i]);
+    }
+    if (!ref.lengths.empty()) {
+        CHECK(state.FrameLength == ref.lengths.back());
+    }
+    CHECK(state.EscapePending == ref.escapePending);
+    CHECK(static_cast<long>(memoryWindow.beaconLog.size()) == ref.beacons);
+    CHECK(static_cast<std::size_t>(state.BeaconCount) == ref.frames.size());
+    for (std::size_t k = 0; k < ref.frames.size(); ++k) {
+        const keldar::BeaconRecord& record = state.Table.At(static_cast<int>(k + 1));
+        CHECK(SameBits(record.Values, ExpectedValues(ref.frames[k].data())));
+        CHECK(record.Timestamp == ref.timestamps[k]);
+    }
+
+    // One line end per beacon in the hex dump, and only those.
+    CHECK(CountOf(memoryWindow.hexDump, "\r\n") == ref.beacons);
+    CHECK(CountOf(memoryWindow.hexDump, "\n") == ref.beacons);
+    CHECK(CountOf(memoryWindow.hexDump, "\r") == ref.beacons);
+
+    // Memory and file, one piece and small blocks: the same pass.
+    CHECK(memoryWindow.frameLog == fileWindow.frameLog);
+    CHECK(memoryWindow.beaconLog == fileWindow.beaconLog);
+    CHECK(memoryWindow.hexDump == fileWindow.hexDump);
+    CHECK(memoryWindow.pumps == fileWindow.pumps);
+    CHECK(state.CurrentTimestamp == fromFile->CurrentTimestamp);
+    CHECK(state.FrameLength == fromFile->FrameLength);
+    CHECK(state.EscapePending == fromFile->EscapePending);
+    CHECK(state.BeaconCount == fromFile->BeaconCount);
+    for (int n = 1; n <= state.BeaconCount; ++n) {
+        const keldar::BeaconRecord& a = state.Table.At(n);
+        const keldar::BeaconRecord& b = fromFile->Table.At(n);
+        CHECK(a.Timestamp == b.Timestamp && SameBits(a.Values, b.Values));
+    }
+    // Every look pumps here, and a look comes at least every 64 bytes.
+    CHECK(memoryWindow.pumps.size() >= size / kSchedule.checkBytes);
+
+    // The command-line decoder's hex log: one CR LF per beacon.
+    std::ostringstream out, err;
+    const std::string args[] = {"--hex-log", path};
+    CHECK(keldar::RunDecodeCommand(args, out, err) == 0);
+    const std::string hexLog = out.str();
+    CHECK(CountOf(hexLog, "\n") == ref.beacons && CountOf(hexLog, "\r\n") == ref.beacons);
+    return 0;
+}
