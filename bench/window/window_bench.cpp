@@ -1,14 +1,18 @@
 // The main window with a full beacon table (32767 beacons): opening and plotting the whole
-// capture, switching the plotted parameter, switching between bars and line, and how long a
-// posted event waits while a long decode pass runs. Runs offscreen unless a display is set.
+// capture, switching the plotted parameter, switching between bars and line, one zoom step of
+// the chart, the pointer resting on the chart, and how long a posted event waits while a long
+// decode pass runs. Runs offscreen unless a display is set.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -124,6 +128,60 @@ void BM_ToggleBarsAndLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ToggleBarsAndLine)->Unit(benchmark::kMillisecond);
+
+keldar::toolkit::Chart* ChartOf(const keldar::MainWindow& window) {
+    return window.findChild<keldar::toolkit::Chart*>(QStringLiteral("chart"));
+}
+
+// Puts the chart into the given kind (argument 1: bars, 0: line) after opening.
+void ChooseKind(Program& program, bool bars) {
+    if (BarsCheckBox(program.window)->isChecked() != bars) {
+        BarsCheckBox(program.window)->click();
+    }
+    QCoreApplication::processEvents();
+}
+
+// One notch of the wheel over the chart, zooming in and out by turns, with its redraw.
+void BM_ChartZoomStep(benchmark::State& state) {
+    Program program;
+    program.Open();
+    ChooseKind(program, state.range(0) == 1);
+    keldar::toolkit::Chart* chart = ChartOf(program.window);
+    const QPoint at(chart->axisRect()->left() + chart->axisRect()->width() / 3,
+                    chart->axisRect()->center().y());
+    int notch = 1;
+    for (auto _ : state) {
+        QWheelEvent wheel(QPointF(at), QPointF(chart->mapToGlobal(at)), QPoint(),
+                          QPoint(0, 120 * notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(chart, &wheel);
+        QCoreApplication::processEvents();
+        notch = -notch;
+    }
+    state.SetLabel(state.range(0) == 1 ? "bars" : "line");
+}
+BENCHMARK(BM_ChartZoomStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The pointer resting on the chart: finding the beacon under it and showing its description.
+void BM_ChartHover(benchmark::State& state) {
+    Program program;
+    program.Open();
+    ChooseKind(program, state.range(0) == 1);
+    keldar::toolkit::Chart* chart = ChartOf(program.window);
+    const QRect area = chart->axisRect()->rect();
+    int step = 0;
+    for (auto _ : state) {
+        // Across the plot, low down where the bars are.
+        const QPoint at(area.left() + (step * 37) % area.width(), area.bottom() - 20);
+        ++step;
+        QHelpEvent hover(QEvent::ToolTip, at, chart->mapToGlobal(at));
+        QCoreApplication::sendEvent(chart, &hover);
+        QCoreApplication::processEvents();
+    }
+    QToolTip::hideText();
+    state.SetLabel(state.range(0) == 1 ? "bars" : "line");
+}
+BENCHMARK(BM_ChartHover)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A probe posted again each time it runs measures how long a posted event waits for the
 // decode pass's next event pump.

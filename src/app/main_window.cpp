@@ -25,6 +25,7 @@
 #include <initializer_list>
 
 #include "beacon_decoder.h"
+#include "beacon_file_export.h"
 #include "capture_scanner.h"
 #include "chart.h"
 #include "config_file.h"
@@ -269,6 +270,8 @@ void MainWindow::BuildControls() {
     m_chart->setGeometry(TwipsRect(120, 240, 10815, 3975));
     m_chart->setFont(font());
     m_chart->setToolTip(QStringLiteral("graphical value"));
+    m_chart->SetRowDescriber(
+        [this](int row) { return Latin1(m_browser.ChartRowDescription(row)); });
     m_chartBridge = std::make_unique<ChartBridge>(*m_chart);
     m_barsCheckBox = new QCheckBox(QStringLiteral("B"), m_chartFrame);
     m_barsCheckBox->setGeometry(TwipsRect(10560, 4080, 375, 195));
@@ -352,6 +355,8 @@ void MainWindow::BuildMenus() {
     connect(m_receiveAction, &QAction::triggered, this, &MainWindow::OnReceive);
     connect(m_stopReceivingAction, &QAction::triggered, this, &MainWindow::OnStopReceiving);
     connect(m_exitAction, &QAction::triggered, this, &MainWindow::OnExit);
+    connect(m_writeCsvAction, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
+    connect(m_writeTlmAction, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(m_infoAction, &QAction::triggered, this, &MainWindow::OnInfo);
 }
 
@@ -633,6 +638,10 @@ void MainWindow::OnReceive() {
     m_tableRestarted = false;
     m_captureProblem.clear();
     m_currentFile = QDir::toNativeSeparators(m_receiver->CapturePath());
+    // The captures of this reception are the files of its Open command: the TLM File exports
+    // and a cancelled Open later read them.
+    m_fileQueue->Clear();
+    m_fileQueue->AddItem(m_currentFile);
     StartOpenCommand(m_state);
     m_state.EscapePending = false;
     m_liveScanner = std::make_unique<CaptureScanner>(m_state, *m_liveOperations);
@@ -668,7 +677,11 @@ void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
     }
     if (frame.recorded) {
         m_captureProblem.clear();
-        m_currentFile = QDir::toNativeSeparators(m_receiver->CapturePath());
+        const QString capture = QDir::toNativeSeparators(m_receiver->CapturePath());
+        if (capture != m_currentFile) {
+            m_currentFile = capture;  // a new capture, at UTC midnight
+            m_fileQueue->AddItem(m_currentFile);
+        }
     }
     // A beacon's record is its command byte and a 270-byte frame. With the table full, the
     // next beacon starts a new count, as a new Open would; the capture keeps everything.
@@ -719,6 +732,50 @@ void MainWindow::ShowReceptionStatus() {
         text = status.Text();
     }
     m_statusLine->setText(text);
+}
+
+// The "TLM File" menu.
+
+void MainWindow::OnWriteCsvFile() {
+    WriteBeaconFileCommand(BeaconFileFormat::Csv);
+}
+
+void MainWindow::OnWriteTlmFile() {
+    WriteBeaconFileCommand(BeaconFileFormat::JsonLines);
+}
+
+void MainWindow::WriteBeaconFileCommand(BeaconFileFormat format) {
+    if (m_decoding || m_state.BeaconCount < 1) {
+        return;
+    }
+    // The files of the last Open command: the queue, without the entries it skipped.
+    QStringList captures;
+    for (const QString& entry : m_fileQueue->Items()) {
+        if (!entry.isEmpty()) {
+            captures.append(entry);
+        }
+    }
+    if (captures.isEmpty()) {
+        return;
+    }
+    toolkit::SaveDialogRequest request;
+    request.filter = BeaconFileFilter(format);
+    request.proposedPath = ProposedBeaconFilePath(captures.last(), format);
+    request.defaultSuffix = BeaconFileSuffix(format);
+    const toolkit::SaveDialogResult result = m_fileDialog->ShowSave(this, request);
+    if (result.outcome != toolkit::SaveDialogResult::Outcome::Chosen || result.path.isEmpty()) {
+        return;
+    }
+    toolkit::SetBusyPointer(this, true);
+    const QString reason = WriteBeaconFile(format, result.path, captures);
+    toolkit::SetBusyPointer(this, false);
+    if (!reason.isEmpty()) {
+        m_messageBox->Show(
+            this,
+            QStringLiteral("%1\ncould not be written in full:\n\n%2").arg(result.path, reason));
+        return;
+    }
+    m_statusLine->setText(result.path + QStringLiteral(" saved"));
 }
 
 void MainWindow::OnExit() {

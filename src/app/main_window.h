@@ -43,6 +43,7 @@ class ChartBridge;
 class LiveReceiver;
 struct ReceivedFrame;
 struct ConnectionStatus;
+enum class BeaconFileFormat;
 
 // What the main window takes from outside. Tests answer the dialogs in place of the user and
 // point the window at a directory of their own.
@@ -112,6 +113,10 @@ public slots:
     void OnReceive();
     // File > Stop Receiving: the connection is closed, the capture complete.
     void OnStopReceiving();
+    // TLM File > Write CSV File / Write TLM File: the save dialog, then the beacon table of
+    // the last Open command's files as keldar-decode --csv / --json writes it.
+    void OnWriteCsvFile();
+    void OnWriteTlmFile();
     // File > Exit: ends the program at once, a decode pass included.
     void OnExit();
     // Opens the Info window, or brings the open one to the front.
@@ -165,6 +170,7 @@ private:
     void PlotReceived();
     // Tells why an Open cannot start now (receiving); false when it can.
     bool RefuseOpenWhileReceiving();
+    void WriteBeaconFileCommand(BeaconFileFormat format);
 
     DecodingState m_state;
     BeaconBrowser m_browser;

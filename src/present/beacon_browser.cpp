@@ -117,6 +117,7 @@ void BeaconBrowser::PlotParameter(int k) {
     chart.SetChartType(bars ? ChartType::Bar2d : ChartType::Line2d);
     chart.SetPenWidth(bars ? kBarPenWidth : kLinePenWidth);
     const bool isParameter = k >= 1 && k <= kParameterCount;
+    m_plottedParameter = isParameter ? k : 0;
     const int rows = isParameter && m_state.BeaconCount > 0 ? m_state.BeaconCount : 0;
     chart.SetRowCount(rows);
     for (int i = 1; i <= rows; ++i) {
@@ -125,6 +126,36 @@ void BeaconBrowser::PlotParameter(int k) {
         chart.SetCellValue(ChartValue(record.Value(k)));
         chart.SetRowLabel(ChartRowLabel(record.Timestamp, i));
     }
+}
+
+std::string BeaconBrowser::ChartRowDescription(int n) const {
+    if (m_plottedParameter == 0 || n < 1 || n > m_state.BeaconCount) {
+        return std::string();
+    }
+    const BeaconRecord& record = m_state.Table.At(n);
+    std::string text = "Beacon " + std::to_string(n) + "\n";
+    // The timestamp as the label above the chart shows it, without the TAB in front and the
+    // blanks and codes at its end.
+    std::string_view timestamp = record.Timestamp;
+    while (!timestamp.empty() && static_cast<unsigned char>(timestamp.front()) <= ' ') {
+        timestamp.remove_prefix(1);
+    }
+    while (!timestamp.empty() && static_cast<unsigned char>(timestamp.back()) <= ' ') {
+        timestamp.remove_suffix(1);
+    }
+    if (!timestamp.empty()) {
+        text.append(timestamp);
+        text += '\n';
+    }
+    const ParameterInfo& parameter = Parameter(m_plottedParameter);
+    text.append(parameter.caption);
+    text += ": ";
+    text += FormatParameterValue(m_plottedParameter, record.Value(m_plottedParameter), m_separator);
+    if (!parameter.unit.empty()) {
+        text += ' ';
+        text.append(parameter.unit);
+    }
+    return text;
 }
 
 }  // namespace keldar

@@ -91,11 +91,17 @@ public:
 
     std::int16_t SelectedParameter() const { return m_selectedParameter; }
 
+    // What the chart says of its row n when the pointer rests on it: the beacon number, the
+    // beacon's timestamp text (when it has one) and the plotted parameter's value as its value
+    // box shows it, with its unit. Lines end with LF; empty when no parameter is plotted.
+    std::string ChartRowDescription(int n) const;
+
 private:
     const DecodingState& m_state;
     BrowserControls& m_controls;
     char m_separator;
     std::int16_t m_selectedParameter = 0;
+    int m_plottedParameter = 0;  // 0: the chart holds no parameter
 };
 
 // The row label for a beacon with this timestamp text stored as beacon n.

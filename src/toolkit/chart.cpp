@@ -1,6 +1,9 @@
 #include "chart.h"
 
+#include <QHelpEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +26,12 @@ const QColor kSeriesColour(0, 64, 160);
 // Width of one bar in rows: a small gap separates neighbouring bars.
 constexpr double kBarWidth = 0.8;
 
+// However far the wheel zooms in, this many rows stay in view.
+constexpr double kFewestRowsInView = 5.0;
+
+// How close (pixels) the pointer must come to a point or a bar to describe its row.
+constexpr double kHoverPixels = 6.0;
+
 }  // namespace
 
 Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
@@ -39,6 +48,13 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     m_line->setAdaptiveSampling(true);
     m_line->setLineStyle(QCPGraph::lsLine);
     m_line->setVisible(false);
+
+    // The wheel and dragging move the row axis only; the value axis keeps its range.
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    axisRect()->setRangeDrag(Qt::Horizontal);
+    axisRect()->setRangeZoom(Qt::Horizontal);
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &Chart::OnRowRangeChanged);
 
     setPlottingHint(QCP::phCacheLabels, true);
     setPlottingHint(QCP::phFastPolylines, true);
@@ -130,18 +146,15 @@ void Chart::ScheduleRefresh() {
 void Chart::Refresh() {
     m_refreshPending = false;
     const int rows = RowCount();
-    QVector<double> keys(rows);
-    QVector<double> values(rows);
     double low = 0.0;
     double high = 0.0;
     for (int i = 0; i < rows; ++i) {
-        keys[i] = i + 1;
-        values[i] = m_values[static_cast<std::size_t>(i)];
-        if (i == 0 || values[i] < low) {
-            low = values[i];
+        const double value = m_values[static_cast<std::size_t>(i)];
+        if (i == 0 || value < low) {
+            low = value;
         }
-        if (i == 0 || values[i] > high) {
-            high = values[i];
+        if (i == 0 || value > high) {
+            high = value;
         }
     }
 
@@ -152,12 +165,17 @@ void Chart::Refresh() {
     m_line->setVisible(!bars);
     if (bars) {
         m_bars->setPen(pen);
-        SetBarData(keys, values);
         m_line->data()->clear();
         // Bars stand on zero, so zero stays in view.
         low = std::min(low, 0.0);
         high = std::max(high, 0.0);
     } else {
+        QVector<double> keys(rows);
+        QVector<double> values(rows);
+        for (int i = 0; i < rows; ++i) {
+            keys[i] = i + 1;
+            values[i] = m_values[static_cast<std::size_t>(i)];
+        }
         m_line->setPen(pen);
         m_line->setAntialiased(rows <= kMostAntialiasedPoints);
         m_line->setData(keys, values, true);
@@ -174,15 +192,90 @@ void Chart::Refresh() {
         high += margin;
     }
     yAxis->setRange(low, high);
-    xAxis->setRange(0.5, std::max(rows, 1) + 0.5);
+    // Every new load shows every row.
+    m_settingRange = true;
+    xAxis->setRange(AllRows());
+    m_settingRange = false;
+    m_shownRows = AllRows();
+    UpdateBars();
     UpdateTicks();
     replot();
 }
 
-void Chart::SetBarData(const QVector<double>& keys, const QVector<double>& values) {
-    const auto rows = keys.size();
+QCPRange Chart::AllRows() const {
+    return QCPRange(0.5, std::max(RowCount(), 1) + 0.5);
+}
+
+QCPRange Chart::VisibleRows() const {
+    return xAxis->range();
+}
+
+void Chart::ShowRows(double first, double last) {
+    xAxis->setRange(first, last);  // OnRowRangeChanged keeps it within the rows
+    replot();
+}
+
+void Chart::ShowAllRows() {
+    ShowRows(AllRows().lower, AllRows().upper);
+}
+
+void Chart::OnRowRangeChanged(const QCPRange& range) {
+    if (m_settingRange) {
+        return;
+    }
+    const QCPRange all = AllRows();
+    const double fewest = std::min(kFewestRowsInView, all.size());
+    QCPRange kept = range;
+    if (kept.size() < fewest) {
+        // Widened about the point the zoom kept still (the pointer), which divides the old and
+        // the new range in the same proportion.
+        double share = 0.5;
+        const double shrunk = m_shownRows.size() - range.size();
+        if (shrunk > 0.0) {
+            share = std::clamp((range.lower - m_shownRows.lower) / shrunk, 0.0, 1.0);
+        }
+        const double pivot = range.lower + share * range.size();
+        kept = QCPRange(pivot - share * fewest, pivot + (1.0 - share) * fewest);
+    }
+    if (kept.size() >= all.size()) {
+        kept = all;
+    } else if (kept.lower < all.lower) {
+        kept = QCPRange(all.lower, all.lower + kept.size());
+    } else if (kept.upper > all.upper) {
+        kept = QCPRange(all.upper - kept.size(), all.upper);
+    }
+    if (kept.lower != range.lower || kept.upper != range.upper) {
+        m_settingRange = true;
+        xAxis->setRange(kept);
+        m_settingRange = false;
+    }
+    m_shownRows = kept;
+    UpdateBars();
+    UpdateTicks();
+}
+
+void Chart::UpdateBars() {
+    if (m_kind != ChartKind::Bar) {
+        return;
+    }
+    const int rows = RowCount();
+    const QCPRange view = xAxis->range();
+    const int first = std::clamp(static_cast<int>(std::ceil(view.lower)), 1, std::max(rows, 1));
+    const int last = std::clamp(static_cast<int>(std::floor(view.upper)), 0, rows);
+    const int count = std::max(0, last - first + 1);
     const int columns = std::max(1, width());
-    if (rows <= 2 * columns) {
+    QVector<double> keys;
+    QVector<double> values;
+    if (count <= 2 * columns) {
+        // One bar per row; the rows just outside the view show the edges of their bars.
+        const int from = std::max(1, first - 1);
+        const int to = std::min(rows, last + 1);
+        keys.reserve(std::max(0, to - from + 1));
+        values.reserve(keys.capacity());
+        for (int row = from; row <= to; ++row) {
+            keys.append(row);
+            values.append(m_values[static_cast<std::size_t>(row - 1)]);
+        }
         m_bars->setWidthType(QCPBars::wtPlotCoords);
         m_bars->setWidth(kBarWidth);
         m_bars->setData(keys, values, true);
@@ -191,57 +284,144 @@ void Chart::SetBarData(const QVector<double>& keys, const QVector<double>& value
     // More bars than pixels: within one pixel column the bars cover each other, and what
     // shows is the tallest bar above zero and the deepest below it. Drawing just those two per
     // column gives the same picture at a fraction of the cost.
-    QVector<double> columnKeys;
-    QVector<double> columnValues;
-    columnKeys.reserve(2 * columns);
-    columnValues.reserve(2 * columns);
-    const double rowsPerColumn = static_cast<double>(rows) / columns;
+    keys.reserve(2 * columns);
+    values.reserve(2 * columns);
+    const double rowsPerColumn = static_cast<double>(count) / columns;
     for (int column = 0; column < columns; ++column) {
-        const auto first = static_cast<qsizetype>(column * rowsPerColumn);
-        const auto last = std::min(rows, static_cast<qsizetype>((column + 1) * rowsPerColumn));
-        if (first >= last) {
+        const auto begin = static_cast<int>(column * rowsPerColumn);
+        const int end = std::min(count, static_cast<int>((column + 1) * rowsPerColumn));
+        if (begin >= end) {
             continue;
         }
         double highest = 0.0;
         double lowest = 0.0;
-        for (qsizetype i = first; i < last; ++i) {
-            highest = std::max(highest, values[i]);
-            lowest = std::min(lowest, values[i]);
+        for (int i = begin; i < end; ++i) {
+            const double value = m_values[static_cast<std::size_t>(first - 1 + i)];
+            highest = std::max(highest, value);
+            lowest = std::min(lowest, value);
         }
-        const double key = (keys[first] + keys[last - 1]) / 2.0;
+        const double key = first + (begin + end - 1) / 2.0;
         if (highest > 0.0 || lowest == 0.0) {
-            columnKeys.append(key);
-            columnValues.append(highest);
+            keys.append(key);
+            values.append(highest);
         }
         if (lowest < 0.0) {
-            columnKeys.append(key);
-            columnValues.append(lowest);
+            keys.append(key);
+            values.append(lowest);
         }
     }
     m_bars->setWidthType(QCPBars::wtPlotCoords);
     m_bars->setWidth(rowsPerColumn);
-    m_bars->setData(columnKeys, columnValues, true);
+    m_bars->setData(keys, values, true);
 }
 
 void Chart::UpdateTicks() {
     const int rows = RowCount();
     const int width = std::max(1, this->width());
-    if (rows == m_tickedRows && width == m_tickedWidth) {
+    const QCPRange view = xAxis->range();
+    if (rows == m_tickedRows && width == m_tickedWidth && view == m_tickedRange) {
         return;
     }
     m_tickedRows = rows;
     m_tickedWidth = width;
+    m_tickedRange = view;
     m_ticker->clear();
     if (rows == 0) {
         return;
     }
+    const int first = std::clamp(static_cast<int>(std::ceil(view.lower)), 1, rows);
+    const int last = std::clamp(static_cast<int>(std::floor(view.upper)), first, rows);
     const int most = std::max(1, width / kPixelsPerLabel);
-    const int step = std::max(1, (rows + most - 1) / most);
+    const int step = std::max(1, (last - first + 1 + most - 1) / most);
+    // Labels sit on rows 1, 1 + step, 1 + 2 step...: while the view pans they stay on their
+    // rows instead of sliding to new ones.
+    const int firstLabelled = 1 + (first - 1 + step - 1) / step * step;
     QMap<double, QString> ticks;
-    for (int row = 1; row <= rows; row += step) {
+    for (int row = firstLabelled; row <= last; row += step) {
         ticks.insert(row, m_labels[static_cast<std::size_t>(row - 1)]);
     }
     m_ticker->setTicks(ticks);
+}
+
+void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
+    QCustomPlot::mouseDoubleClickEvent(event);
+    ShowAllRows();
+}
+
+void Chart::SetRowDescriber(std::function<QString(int row)> describer) {
+    m_describeRow = std::move(describer);
+}
+
+int Chart::RowAt(QPoint position) const {
+    const int rows = RowCount();
+    if (rows == 0 || !axisRect()->rect().contains(position)) {
+        return 0;
+    }
+    // The rows drawn within a few pixels of the pointer's column.
+    const double key = xAxis->pixelToCoord(position.x());
+    const double rowsPerPixel = xAxis->range().size() / std::max(1, axisRect()->width());
+    const bool bars = m_kind == ChartKind::Bar;
+    const double reach =
+        bars ? std::max(kBarWidth / 2.0, rowsPerPixel) : std::max(0.5, kHoverPixels * rowsPerPixel);
+    const int from = std::max(1, static_cast<int>(std::ceil(key - reach)));
+    const int to = std::min(rows, static_cast<int>(std::floor(key + reach)));
+    const double pointer = yAxis->pixelToCoord(position.y());
+    int found = 0;
+    double best = 0.0;
+    for (int row = from; row <= to; ++row) {
+        const double value = m_values[static_cast<std::size_t>(row - 1)];
+        if (bars) {
+            // On the bar: between zero and its value, give or take a pixel or two.
+            const double slack = kHoverPixels / 2.0 * std::fabs(yAxis->range().size()) /
+                                 std::max(1, axisRect()->height());
+            const double top = std::max(value, 0.0) + slack;
+            const double bottom = std::min(value, 0.0) - slack;
+            // Of the bars that cover each other, the one drawn is the longest.
+            if (pointer <= top && pointer >= bottom && (found == 0 || std::fabs(value) > best)) {
+                found = row;
+                best = std::fabs(value);
+            }
+        } else {
+            const double dx = xAxis->coordToPixel(row) - position.x();
+            const double dy = yAxis->coordToPixel(value) - position.y();
+            const double distance = std::hypot(dx, dy);
+            if (distance <= kHoverPixels && (found == 0 || distance < best)) {
+                found = row;
+                best = distance;
+            }
+        }
+    }
+    return found;
+}
+
+QString Chart::ToolTipAt(QPoint position) const {
+    const int row = RowAt(position);
+    if (row == 0) {
+        return QString();
+    }
+    if (m_describeRow) {
+        return m_describeRow(row);
+    }
+    return QStringLiteral("%1: %2").arg(row).arg(CellValue(row));
+}
+
+bool Chart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = ToolTipAt(help->pos());
+        if (!text.isEmpty()) {
+            // Escaped: a capture's timestamp text must not be read as markup.
+            QString html = text.toHtmlEscaped();
+            html.replace(u'\n', QStringLiteral("<br>"));
+            QToolTip::showText(
+                help->globalPos(),
+                QStringLiteral("<p style='white-space:pre'>") + html + QStringLiteral("</p>"), this,
+                QRect(help->pos(), QSize(1, 1)));
+            return true;
+        }
+        // Beside the bars and points: the chart's own tip.
+    }
+    return QCustomPlot::event(event);
 }
 
 void Chart::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <vector>
 
 namespace keldar::toolkit {
@@ -17,6 +18,10 @@ enum class ChartKind { Bar, Line };
 // Writes only change the grid. The drawing follows once, when the pending events are next
 // handled (or at Refresh()), so a reload of 32767 rows costs one replot, not one per write.
 // Of the row labels, the category axis shows one about every 55 pixels, picked by position.
+//
+// At rest the chart shows every row. The mouse wheel zooms the row axis around the pointer,
+// dragging pans it, and a double-click (or any new load) shows every row again; the labels are
+// picked anew for the rows in view. Resting on a bar or a point shows its row's description.
 class Chart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -38,10 +43,26 @@ public:
     double CellValue(int row) const;
     QString RowLabel(int row) const;
 
-    // Brings the drawing up to date with the grid now.
+    // Brings the drawing up to date with the grid now, showing every row.
     void Refresh();
     // The rows whose labels the category axis shows, as of the last drawing.
     QVector<int> LabelledRows() const;
+
+    // The part of the row axis in view, in rows: every row is 1 wide and centred on its
+    // number, so all of n rows are 0.5 to n + 0.5.
+    QCPRange VisibleRows() const;
+    // Shows these rows (kept within the rows there are) and redraws.
+    void ShowRows(double first, double last);
+    // Shows every row and redraws.
+    void ShowAllRows();
+
+    // The text that describes a row when the pointer rests on it (the beacon, its time, its
+    // value). Plain text; without one the row's number and value are shown.
+    void SetRowDescriber(std::function<QString(int row)> describer);
+    // The row whose bar or point lies under `position` (widget coordinates), or 0.
+    int RowAt(QPoint position) const;
+    // RowAt's row described, or an empty text.
+    QString ToolTipAt(QPoint position) const;
 
     // Pen width in pixels for a pen width in the chart's units.
     static int PenPixels(float width);
@@ -49,11 +70,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void ScheduleRefresh();
     void UpdateTicks();
-    void SetBarData(const QVector<double>& keys, const QVector<double>& values);
+    // Loads the bars of the rows in view: every row, or where there are more rows than pixel
+    // columns the tallest and the deepest bar of each column.
+    void UpdateBars();
+    void OnRowRangeChanged(const QCPRange& range);
+    QCPRange AllRows() const;
     void ApplyFont();
 
     ChartKind m_kind = ChartKind::Bar;
@@ -66,8 +93,12 @@ private:
     QCPGraph* m_line = nullptr;
     QSharedPointer<QCPAxisTickerText> m_ticker;
     bool m_refreshPending = false;
+    bool m_settingRange = false;  // the chart itself is moving the row axis
+    QCPRange m_shownRows;         // the row axis's range as last accepted
+    std::function<QString(int)> m_describeRow;
     int m_tickedRows = -1;  // row count the axis labels were last chosen for
     int m_tickedWidth = -1;
+    QCPRange m_tickedRange;
 };
 
 }  // namespace keldar::toolkit

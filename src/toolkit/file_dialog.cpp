@@ -59,6 +59,10 @@ OpenDialogResult ResultFromPaths(const QStringList& paths, int maxSelectionLengt
     return result;
 }
 
+SaveDialogResult FileDialogAdapter::ShowSave(QWidget*, const SaveDialogRequest&) {
+    return {};
+}
+
 OpenDialogResult QtFileDialogAdapter::ShowOpen(QWidget* parent, const OpenDialogRequest& request) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -70,6 +74,24 @@ OpenDialogResult QtFileDialogAdapter::ShowOpen(QWidget* parent, const OpenDialog
         return ResultFromPaths({}, request.maxSelectionLength);
     }
     return ResultFromPaths(dialog.selectedFiles(), request.maxSelectionLength);
+}
+
+SaveDialogResult QtFileDialogAdapter::ShowSave(QWidget* parent, const SaveDialogRequest& request) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(NameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.proposedPath.isEmpty()) {
+        dialog.setDirectory(QFileInfo(request.proposedPath).absolutePath());
+        dialog.selectFile(QFileInfo(request.proposedPath).fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return {SaveDialogResult::Outcome::Chosen,
+            QDir::toNativeSeparators(dialog.selectedFiles().front())};
 }
 
 }  // namespace keldar::toolkit

@@ -29,12 +29,33 @@ struct OpenDialogResult {
     QString selection;
 };
 
-// The file-open dialog. The window asks only through this interface, so tests can answer
-// in its place.
+// What the program asks of the save dialog.
+struct SaveDialogRequest {
+    // Choices as for OpenDialogRequest::filter.
+    QString filter;
+    // The path the dialog proposes: its directory and file name.
+    QString proposedPath;
+    // Added to a chosen name without an extension ("csv", without the dot).
+    QString defaultSuffix;
+};
+
+struct SaveDialogResult {
+    enum class Outcome {
+        Chosen,     // `path` holds the full path; an existing file there may be replaced
+        Cancelled,  // the user closed the dialog without choosing, or it could not be shown
+    };
+    Outcome outcome = Outcome::Cancelled;
+    QString path;
+};
+
+// The file dialogs. The window asks only through this interface, so tests can answer in its
+// place.
 class FileDialogAdapter {
 public:
     virtual ~FileDialogAdapter() = default;
     virtual OpenDialogResult ShowOpen(QWidget* parent, const OpenDialogRequest& request) = 0;
+    // Asks where to save; one that answers nothing cancels.
+    virtual SaveDialogResult ShowSave(QWidget* parent, const SaveDialogRequest& request);
 };
 
 // The selection text for the chosen paths, in the dialog's order (see OpenDialogResult).
@@ -48,6 +69,8 @@ OpenDialogResult ResultFromPaths(const QStringList& paths, int maxSelectionLengt
 class QtFileDialogAdapter : public FileDialogAdapter {
 public:
     OpenDialogResult ShowOpen(QWidget* parent, const OpenDialogRequest& request) override;
+    // Asks before replacing an existing file.
+    SaveDialogResult ShowSave(QWidget* parent, const SaveDialogRequest& request) override;
 };
 
 }  // namespace keldar::toolkit

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <memory>
 
@@ -93,6 +95,8 @@ private slots:
     void dropsOpenAsOneCommand();
     void dropDuringPassIsRefused();
     void tlmFileMenuFollowsTheStoredBeacons();
+    void chartDescribesTheBeaconUnderThePointer_data();
+    void chartDescribesTheBeaconUnderThePointer();
 };
 
 void MainWindowTest::longValuesShowTheirStart() {
@@ -784,6 +788,48 @@ void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     workspace.dialog.TooLarge();  // nothing decoded, no beacon stored
     ui.open->trigger();
     QVERIFY(!enabled());
+}
+
+void MainWindowTest::chartDescribesTheBeaconUnderThePointer_data() {
+    QTest::addColumn<QString>("timestamp");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<double>("plotted");  // beacon 2's value
+    QTest::addColumn<QString>("text");
+    QTest::newRow("value with unit")
+        << "2024-05-17 12:34:56.789 UTC" << 6 << 1.0
+        << "Beacon 2\n2024-05-17 12:34:56.789 UTC\nBattery Voltage: 1.00 V";
+    QTest::newRow("a name, no unit, no timestamp")
+        << "" << 23 << 4.0 << "Beacon 2\nSpacecraft Mode: SCIENCE";
+    QTest::newRow("markup in a timestamp stays text")
+        << "<b>2024-05-17 12:34</b> &xx" << 1 << 101.0
+        << "Beacon 2\n<b>2024-05-17 12:34</b> &xx\nCmds since boot: 101";
+}
+
+void MainWindowTest::chartDescribesTheBeaconUnderThePointer() {
+    QFETCH(QString, timestamp);
+    QFETCH(int, k);
+    QFETCH(double, plotted);
+    QFETCH(QString, text);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.OpenCaptures({workspace.Write("a.kss", Pass(3, 100, timestamp.toStdString()))});
+    Select(ui, k);
+    ui.chart->Refresh();
+    // Halfway up beacon 2's bar.
+    const QPoint at(qRound(ui.chart->xAxis->coordToPixel(2)),
+                    qRound(ui.chart->yAxis->coordToPixel(plotted / 2)));
+    QCOMPARE(ui.chart->ToolTipAt(at), text);
+
+    QHelpEvent hover(QEvent::ToolTip, at, ui.chart->mapToGlobal(at));
+    QCoreApplication::sendEvent(ui.chart, &hover);
+    QVERIFY2(QToolTip::text().contains(text.split('\n').back().toHtmlEscaped()),
+             qPrintable(QToolTip::text()));
+    QVERIFY(!QToolTip::text().contains("<b>2024"));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -136,6 +136,9 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     QVERIFY(!window.Receiving());
     QVERIFY(receive->isEnabled());
     QVERIFY(!stop->isEnabled());
+    // The capture is the reception's file, for the TLM File exports.
+    QCOMPARE(ui.fileQueue->Items(), QStringList{path});
+    QVERIFY(ui.writeCsv->isEnabled());
     // The capture holds everything, and opens as any capture does.
     workspace.dialog.Choose(QDir::fromNativeSeparators(path));
     ui.open->trigger();

@@ -1,8 +1,12 @@
 // The window toolkit on its own: option group, scroll bar, chart grid, file dialog answers,
 // twips and colours.
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <QWidget>
+#include <cmath>
 
 #include "chart.h"
 #include "file_dialog.h"
@@ -27,7 +31,59 @@ private slots:
     void chartDropsWritesOutsideItsRows();
     void chartThinsCategoryLabels_data();
     void chartThinsCategoryLabels();
+    void chartWheelZoomsAroundThePointer_data();
+    void chartWheelZoomsAroundThePointer();
+    void chartDragPansWithinTheRows();
+    void chartHoverFindsTheRow_data();
+    void chartHoverFindsTheRow();
 };
+
+namespace {
+
+// A shown chart of `rows` rows, value of row r = r % 10 + 1 (line: the same), labels "r".
+void Load(Chart& chart, int rows, ChartKind kind) {
+    chart.resize(721, 265);
+    chart.show();
+    chart.SetChartKind(kind);
+    chart.SetRowCount(rows);
+    for (int row = 1; row <= rows; ++row) {
+        chart.SetCurrentRow(row);
+        chart.SetCellValue(row % 10 + 1);
+        chart.SetRowLabel(QString::number(row));
+    }
+    chart.Refresh();
+}
+
+void Wheel(Chart& chart, QPoint at, int notches) {
+    QWheelEvent wheel(QPointF(at), QPointF(chart.mapToGlobal(at)), QPoint(),
+                      QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(&chart, &wheel);
+}
+
+// The labels in view lie at least 45 pixels apart (or on neighbouring rows), evenly, and
+// reach across the view.
+void CheckLabels(const Chart& chart) {
+    const QVector<int> labelled = chart.LabelledRows();
+    QVERIFY(!labelled.isEmpty());
+    const QCPRange view = chart.VisibleRows();
+    const double pixelsPerRow = chart.width() / view.size();
+    for (qsizetype i = 0; i < labelled.size(); ++i) {
+        QVERIFY(labelled[i] >= view.lower && labelled[i] <= view.upper);
+        if (i > 0) {
+            const int apart = labelled[i] - labelled[i - 1];
+            QVERIFY2(apart * pixelsPerRow >= 45 || apart == 1, qPrintable(QString::number(apart)));
+        }
+    }
+    const int step = labelled.size() > 1 ? labelled[1] - labelled[0] : 1;
+    for (qsizetype i = 1; i < labelled.size(); ++i) {
+        QCOMPARE(labelled[i] - labelled[i - 1], step);
+    }
+    QVERIFY(labelled.front() - view.lower <= step + 0.5);
+    QVERIFY(view.upper - labelled.back() <= step + 0.5);
+}
+
+}  // namespace
 
 void ToolkitTest::twipsAndColours() {
     QCOMPARE(Pixels(11280), 752);
@@ -212,6 +268,109 @@ void ToolkitTest::chartThinsCategoryLabels() {
     }
     // The labels reach across the axis rather than bunching at its start.
     QVERIFY((rows - labelled.back()) * pixelsPerRow <= 65);
+}
+
+void ToolkitTest::chartWheelZoomsAroundThePointer_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a full table of bars") << 32767 << int(ChartKind::Bar);
+    QTest::newRow("a full table as a line") << 32767 << int(ChartKind::Line);
+    QTest::newRow("a short pass") << 40 << int(ChartKind::Bar);
+}
+
+void ToolkitTest::chartWheelZoomsAroundThePointer() {
+    QFETCH(int, rows);
+    QFETCH(int, kind);
+    Chart chart;
+    Load(chart, rows, ChartKind(kind));
+    const QCPRange all(0.5, rows + 0.5);
+    QCOMPARE(chart.VisibleRows(), all);
+
+    const QPoint at(chart.axisRect()->left() + chart.axisRect()->width() / 3, 100);
+    const double keyAt = chart.xAxis->pixelToCoord(at.x());
+    for (int step = 0; step < 60; ++step) {
+        Wheel(chart, at, 1);
+        const QCPRange view = chart.VisibleRows();
+        QVERIFY(view.size() < all.size());
+        QVERIFY(view.size() >= 5.0 - 1e-9);  // never fewer than five rows
+        QVERIFY(view.lower >= all.lower - 1e-9 && view.upper <= all.upper + 1e-9);
+        CheckLabels(chart);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+    // The row under the pointer stayed under it while the view was wider than the floor.
+    QVERIFY(std::fabs(chart.xAxis->pixelToCoord(at.x()) - keyAt) < 1e-6 * rows);
+    // Out past the whole range it stops at every row; a double-click brings it back at once.
+    Wheel(chart, at, -400);
+    QCOMPARE(chart.VisibleRows(), all);
+    Wheel(chart, at, 5);
+    QTest::mouseDClick(&chart, Qt::LeftButton, {}, at);
+    QCOMPARE(chart.VisibleRows(), all);
+    CheckLabels(chart);
+    // A new load shows every row too.
+    Wheel(chart, at, 5);
+    chart.SetRowCount(rows);
+    chart.Refresh();
+    QCOMPARE(chart.VisibleRows(), all);
+}
+
+void ToolkitTest::chartDragPansWithinTheRows() {
+    Chart chart;
+    Load(chart, 1000, ChartKind::Bar);
+    const QPoint middle(chart.axisRect()->center());
+    Wheel(chart, middle, 10);
+    const QCPRange zoomed = chart.VisibleRows();
+    // Dragging to the left brings later rows into view.
+    QTest::mousePress(&chart, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(&chart, middle - QPoint(100, 0));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, middle - QPoint(100, 0));
+    const QCPRange panned = chart.VisibleRows();
+    QVERIFY(panned.lower > zoomed.lower);
+    QVERIFY(std::fabs(panned.size() - zoomed.size()) < 1e-6);
+    CheckLabels(chart);
+    // Not past the last row.
+    for (int i = 0; i < 20; ++i) {
+        QTest::mousePress(&chart, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(&chart, middle - QPoint(300, 0));
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, middle - QPoint(300, 0));
+    }
+    QCOMPARE(chart.VisibleRows().upper, 1000.5);
+    QVERIFY(std::fabs(chart.VisibleRows().size() - zoomed.size()) < 1e-6);
+}
+
+void ToolkitTest::chartHoverFindsTheRow_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bars") << int(ChartKind::Bar);
+    QTest::newRow("line") << int(ChartKind::Line);
+}
+
+void ToolkitTest::chartHoverFindsTheRow() {
+    QFETCH(int, kind);
+    Chart chart;
+    Load(chart, 20, ChartKind(kind));
+    chart.SetRowDescriber([](int row) { return QStringLiteral("row %1").arg(row); });
+    const auto pixel = [&chart](double row, double value) {
+        return QPoint(qRound(chart.xAxis->coordToPixel(row)),
+                      qRound(chart.yAxis->coordToPixel(value)));
+    };
+    // Row 7 holds 8: on its top (bar or point), and for bars halfway down as well.
+    QCOMPARE(chart.RowAt(pixel(7, 8)), 7);
+    QCOMPARE(chart.ToolTipAt(pixel(7, 8)), "row 7");
+    QCOMPARE(chart.RowAt(pixel(7, 4)), ChartKind(kind) == ChartKind::Bar ? 7 : 0);
+    // Well above the bar or the point, and outside the plot: nothing.
+    QCOMPARE(chart.RowAt(pixel(7, 10.8)), 0);
+    QCOMPARE(chart.ToolTipAt(pixel(7, 10.8)), QString());
+    QCOMPARE(chart.RowAt(QPoint(2, 2)), 0);
+    // The chart's own tip stays where no row is.
+    chart.setToolTip("graphical value");
+    QHelpEvent beside(QEvent::ToolTip, pixel(7, 10.8), chart.mapToGlobal(pixel(7, 10.8)));
+    QCoreApplication::sendEvent(&chart, &beside);
+    QCOMPARE(QToolTip::text(), "graphical value");
+    QHelpEvent on(QEvent::ToolTip, pixel(7, 8), chart.mapToGlobal(pixel(7, 8)));
+    QCoreApplication::sendEvent(&chart, &on);
+    QVERIFY2(QToolTip::text().contains("row 7"), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(ToolkitTest)

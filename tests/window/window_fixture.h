@@ -99,6 +99,18 @@ public:
         requests.append(r);
         return answers.isEmpty() ? toolkit::OpenDialogResult{} : answers.takeFirst();
     }
+
+    // The save dialog: the next prepared path, cancel when none is left.
+    QStringList savePaths;
+    QList<toolkit::SaveDialogRequest> saveRequests;
+
+    toolkit::SaveDialogResult ShowSave(QWidget*, const toolkit::SaveDialogRequest& r) override {
+        saveRequests.append(r);
+        if (savePaths.isEmpty()) {
+            return {};
+        }
+        return {toolkit::SaveDialogResult::Outcome::Chosen, savePaths.takeFirst()};
+    }
 };
 
 class RecordingMessages : public toolkit::MessageBoxAdapter {
