@@ -6,7 +6,8 @@
 //   accumulation of the field readers, to the last bit.
 // - Decoding from memory in one piece and through the file path in small blocks give the same
 //   logs, state, table and event pumps; the pass pumps at least once per look's budget.
-// - The hex dump, in the window and from keldar-decode --hex-log, has one line end per beacon.
+// - The hex dump has one line end per beacon, and keldar-decode's text outputs one line per
+//   record, beacon or table row.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -290,11 +291,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every look pumps here, and a look comes at least every 64 bytes.
     CHECK(memoryWindow.pumps.size() >= size / kSchedule.checkBytes);
 
-    // The command-line decoder's hex log: one CR LF per beacon.
-    std::ostringstream out, err;
-    const std::string args[] = {"--hex-log", path};
-    CHECK(keldar::RunDecodeCommand(args, out, err) == 0);
-    const std::string hexLog = out.str();
-    CHECK(CountOf(hexLog, "\n") == ref.beacons && CountOf(hexLog, "\r\n") == ref.beacons);
+    // keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
+    // and timestamps hold, the CSV with its heading line and a row for every beacon.
+    struct Output {
+        const char* selector;
+        long lines;
+    };
+    const long records = static_cast<long>(ref.lengths.size());
+    const Output outputs[] = {{"--frame-log", records},
+                              {"--beacon-log", ref.beacons},
+                              {"--hex-log", ref.beacons},
+                              {"--csv", 1 + ref.beacons},
+                              {"--raw", 1 + ref.beacons}};
+    for (const Output& output : outputs) {
+        std::ostringstream out, err;
+        const std::string args[] = {output.selector, path};
+        CHECK(keldar::RunDecodeCommand(args, out, err) == 0);
+        const std::string text = out.str();
+        CHECK(CountOf(text, "\n") == output.lines);
+        CHECK(CountOf(text, "\r") ==
+              (output.selector == std::string_view("--hex-log") ? ref.beacons : 0));
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "info_window.h"
 
+#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -47,6 +48,17 @@ QLabel* AddLabel(QWidget* parent, const char* name, QRect geometry, const QStrin
     palette.setColor(QPalette::Window, Qt::white);
     label->setPalette(palette);
     return label;
+}
+
+// The substitute for the design's fonts is wider than they are: a caption that would be cut
+// off takes the largest smaller size at which it shows whole.
+void FitCaption(QLabel* label) {
+    QFont font = label->font();
+    for (int pixels = QFontInfo(font).pixelSize();
+         label->sizeHint().width() > label->width() && pixels > 8;) {
+        font.setPixelSize(--pixels);
+        label->setFont(font);
+    }
 }
 
 void SetTextColour(QLabel* label, const QColor& colour) {
@@ -126,6 +138,11 @@ Info::Info()
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Load();
+    for (QLabel* caption : findChildren<QLabel*>()) {
+        if (!caption->wordWrap() && caption != m_picture) {
+            FitCaption(caption);
+        }
+    }
 }
 
 void Info::Load() {

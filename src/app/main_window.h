@@ -69,14 +69,13 @@ public:
     ~MainWindow() override;
 
     // The controls are found by their object names (QObject::findChild):
-    //   parameterSelectorK, valueBoxK, unitLabelK   parameter K = 1..27 of the grid, and
-    //   parameterSelectorTemplate, valueBoxTemplate, unitLabelTemplate   their off-screen
-    //                                                templates
-    //   innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule
-    //   screenshotButton, statusLine, counter, beaconScrollBar
-    //   frameLog, beaconLog, fileQueue, hexDump, screenshotCanvas   (never shown)
-    //   fileMenu, openAction, receiveAction, stopReceivingAction, exitAction, tlmFileMenu,
-    //   writeCsvAction, writeTlmAction, infoAction
+    // - the grid, parameter K = 1..27: parameterSelectorK, valueBoxK, unitLabelK, and their
+    //   off-screen templates parameterSelectorTemplate, valueBoxTemplate, unitLabelTemplate;
+    // - innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule;
+    // - the bottom bar: screenshotButton, statusLine, counter, beaconScrollBar;
+    // - never shown: frameLog, beaconLog, fileQueue, hexDump, screenshotCanvas;
+    // - menus: fileMenu, openAction, receiveAction, stopReceivingAction, exitAction,
+    //   tlmFileMenu, writeCsvAction, writeTlmAction, infoAction.
     // The object name of grid control `role` ("parameterSelector", "valueBox", "unitLabel")
     // of parameter k, 0 naming the template.
     static QString GridControlName(const char* role, int k);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace keldar {
 
@@ -79,11 +80,28 @@ bool QuickHundredths(double magnitude, std::uint64_t& hundredths) {
     return true;
 }
 
+// Writes n decimal digits of `value` (below 10^n), leading zeros included.
+void WriteDigits(char* out, int n, std::uint32_t value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* p = out + n;
+    while (p - out >= 2) {
+        const std::uint32_t pair = value % 100;
+        value /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * pair];
+        p[1] = kPairs[2 * pair + 1];
+    }
+    if (p != out) {
+        *out = static_cast<char>('0' + value);
+    }
+}
+
 // "%.17g" for the magnitudes decoded values have (1e-6 to 2^53): the value times a power of
 // ten, exact in 128 bits, rounded half to even to 17 digits, then written as "%g" does.
 // Returns false, writing nothing, for any other value.
-void AppendDecimalDigits(std::string& out, int n);
-
 bool AppendSeventeenDigits(std::string& out, double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -125,48 +143,60 @@ bool AppendSeventeenDigits(std::string& out, double v) {
     if (digits < kLow || digits >= 10 * static_cast<Uint128>(kLow)) {
         return false;
     }
+    // The text is put together in `buffer` and appended at once.
+    char buffer[48];
+    char* p = buffer;
+    if (v < 0) {
+        *p++ = '-';
+    }
+    // The 17 digits as 9 and 8, each written by 32-bit steps of two digits.
     char text[24];
-    char* end = std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(digits)).ptr;
+    const auto whole = static_cast<std::uint64_t>(digits);
+    WriteDigits(text, 9, static_cast<std::uint32_t>(whole / 100000000));
+    WriteDigits(text + 9, 8, static_cast<std::uint32_t>(whole % 100000000));
+    char* end = text + 17;
     while (end > text + 1 && end[-1] == '0') {
         --end;
     }
     const int count = static_cast<int>(end - text);  // significant digits, 1..17
-    if (v < 0) {
-        out.push_back('-');
-    }
+    const auto copy = [&p](const char* from, const char* to) {
+        std::memcpy(p, from, static_cast<std::size_t>(to - from));
+        p += to - from;
+    };
     if (exponent >= -4 && exponent < 17) {
         if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out.append(text, end);
+            *p++ = '0';
+            *p++ = '.';
+            for (int i = 0; i < -exponent - 1; ++i) {
+                *p++ = '0';
+            }
+            copy(text, end);
         } else if (count <= exponent + 1) {
-            out.append(text, end);
-            out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+            copy(text, end);
+            for (int i = 0; i < exponent + 1 - count; ++i) {
+                *p++ = '0';
+            }
         } else {
-            out.append(text, text + exponent + 1);
-            out.push_back('.');
-            out.append(text + exponent + 1, end);
+            copy(text, text + exponent + 1);
+            *p++ = '.';
+            copy(text + exponent + 1, end);
         }
-        return true;
+    } else {
+        *p++ = text[0];
+        if (count > 1) {
+            *p++ = '.';
+            copy(text + 1, end);
+        }
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) {
+            *p++ = '0';
+        }
+        p = std::to_chars(p, buffer + sizeof buffer, magnitude).ptr;
     }
-    out.push_back(text[0]);
-    if (count > 1) {
-        out.push_back('.');
-        out.append(text + 1, end);
-    }
-    out.push_back('e');
-    out.push_back(exponent < 0 ? '-' : '+');
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) {
-        out.push_back('0');
-    }
-    AppendDecimalDigits(out, magnitude);
+    out.append(buffer, p);
     return true;
-}
-
-void AppendDecimalDigits(std::string& out, int n) {
-    char text[12];
-    out.append(text, std::to_chars(text, text + sizeof text, n).ptr);
 }
 
 }  // namespace
@@ -275,6 +305,12 @@ std::string FullPrecisionText(double v) {
 void AppendFullPrecisionText(std::string& out, double v) {
     if (v == 0) {
         out += std::signbit(v) ? "-0" : "0";
+        return;
+    }
+    if (std::fabs(v) < 1e15 && std::trunc(v) == v) {
+        // A whole number is written with all its digits and nothing after them.
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(v)).ptr);
         return;
     }
     if (AppendSeventeenDigits(out, v)) {

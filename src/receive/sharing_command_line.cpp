@@ -3,23 +3,8 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
 
 namespace keldar {
-
-namespace {
-
-bool ParseDegrees(const std::string& text, std::optional<double>& degrees) {
-    bool ok = false;
-    const double value = QString::fromStdString(text).toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
-        return false;
-    }
-    degrees = value;
-    return true;
-}
-
-}  // namespace
 
 bool TakeSharingOption(std::span<const std::string> args, std::size_t& index,
                        SharingCommandLine& options, std::string& error) {
@@ -53,11 +38,13 @@ bool TakeSharingOption(std::span<const std::string> args, std::size_t& index,
     } else if (option == "--callsign") {
         options.settings.callsign = QString::fromStdString(value);
     } else if (option == "--latitude") {
-        if (!ParseDegrees(value, options.settings.latitude)) {
+        options.settings.latitude = ParseDegrees(QString::fromStdString(value));
+        if (!options.settings.latitude) {
             error = "--latitude needs decimal degrees, north positive: " + value;
         }
     } else if (option == "--longitude") {
-        if (!ParseDegrees(value, options.settings.longitude)) {
+        options.settings.longitude = ParseDegrees(QString::fromStdString(value));
+        if (!options.settings.longitude) {
             error = "--longitude needs decimal degrees, east positive: " + value;
         }
     } else if (option == "--norad") {

@@ -1,6 +1,7 @@
 #include "sharing_settings.h"
 
 #include <QHostAddress>
+#include <QLocale>
 
 #include <cmath>
 
@@ -49,6 +50,43 @@ bool IsCallsign(const QString& text) {
 }
 
 }  // namespace
+
+std::optional<double> ParseDegrees(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);  // "52.5" whatever the user's locale
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString DegreesInputText(const std::optional<double>& degrees) {
+    return degrees ? QString::number(*degrees, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+SharingSettings LoadSharingSettings(QSettings& stored) {
+    SharingSettings settings;
+    stored.beginGroup(QStringLiteral("sharing"));
+    settings.serverUrl =
+        QUrl(stored.value(QStringLiteral("server"), settings.serverUrl.toString()).toString(),
+             QUrl::StrictMode);
+    settings.callsign = stored.value(QStringLiteral("callsign")).toString();
+    settings.latitude = ParseDegrees(stored.value(QStringLiteral("latitude")).toString());
+    settings.longitude = ParseDegrees(stored.value(QStringLiteral("longitude")).toString());
+    settings.noradId = stored.value(QStringLiteral("norad")).toString();
+    stored.endGroup();
+    return settings;
+}
+
+void SaveSharingSettings(QSettings& stored, const SharingSettings& settings) {
+    stored.beginGroup(QStringLiteral("sharing"));
+    stored.setValue(QStringLiteral("server"), settings.serverUrl.toString());
+    stored.setValue(QStringLiteral("callsign"), settings.callsign);
+    stored.setValue(QStringLiteral("latitude"), DegreesInputText(settings.latitude));
+    stored.setValue(QStringLiteral("longitude"), DegreesInputText(settings.longitude));
+    stored.setValue(QStringLiteral("norad"), settings.noradId);
+    stored.endGroup();
+}
 
 QString SharingSettingsProblem(const SharingSettings& settings) {
     if (!IsCallsign(settings.callsign)) {

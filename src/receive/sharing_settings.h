@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QUrl>
 
@@ -21,6 +22,16 @@ struct SharingSettings {
 
 // Why these settings cannot be used for sharing, or an empty text when they can.
 QString SharingSettingsProblem(const SharingSettings& settings);
+
+// The station fields remembered between runs (group "sharing"); the plain http confirmation
+// is not remembered, so it is given again for each session.
+SharingSettings LoadSharingSettings(QSettings& stored);
+void SaveSharingSettings(QSettings& stored, const SharingSettings& settings);
+
+// Decimal degrees as the user types them ("52.5", "-13.4"); nothing for any other text.
+std::optional<double> ParseDegrees(const QString& text);
+// The shortest text that reads back as the same number.
+QString DegreesInputText(const std::optional<double>& degrees);
 
 // True when the URL names this machine (127.0.0.0/8, ::1 or "localhost").
 bool IsLoopbackUrl(const QUrl& url);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldar::toolkit {
 
@@ -28,19 +29,20 @@ private:
 };
 
 // A multi-line text box that serves as storage and is never shown. Its text is kept as bytes,
-// one per character (Latin-1), and grows by appending in amortised constant time: the hex
-// dump of 32767 beacons is 27 MB.
+// one per character (Latin-1), in blocks of 1 MiB: appending never moves what is stored, so
+// the 27 MB hex dump of 32767 beacons grows without a pause in the middle of a decode pass
+// (one string would copy all of it each time it outgrew its room).
 class StorageTextBox : public QWidget {
     Q_OBJECT
 public:
     explicit StorageTextBox(QWidget* parent = nullptr);
 
-    void Append(std::string_view bytes) { m_bytes.append(bytes); }
-    const std::string& Bytes() const { return m_bytes; }
+    void Append(std::string_view bytes);
+    std::string Bytes() const;
     QString Text() const;
 
 private:
-    std::string m_bytes;
+    std::vector<std::string> m_blocks;
 };
 
 }  // namespace keldar::toolkit

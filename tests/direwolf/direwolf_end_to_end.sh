@@ -2,16 +2,20 @@
 # End to end through a real modem: keldar-sample-generator's 9600 baud G3RUH audio goes into
 # Dire Wolf's standard input, and keldar-receive --once records what Dire Wolf's KISS TCP
 # server sends. Every generated frame must arrive once, in order and byte-exact in the
-# capture, and the CSV must hold the generated beacons' values.
+# capture, and the CSV must hold the generated beacons' values. With a SiDS server program
+# given, keldar-receive also shares every frame with it, and every frame must arrive there once
+# with the station's fields.
 #
 # Dire Wolf listens on every address, so it runs in a private network namespace of its own
 # (unshare -n) where nothing outside can reach it and every port is free.
-#   direwolf_end_to_end.sh BIN_DIR
+#   direwolf_end_to_end.sh BIN_DIR [SIDS_SERVER]
 # Exit status: 0 passed, 1 failed, 77 skipped (no network namespace allowed here).
 set -u
 
 readonly beacons=60 other_every=7
 readonly port=8001         # free: the namespace is new and holds nothing else
+readonly sids_port=8080    # the SiDS server's, in the same namespace
+readonly station=(--callsign KLD-TEST --latitude 52.5 --longitude -13.4 --norad 99999)
 readonly wait_start=10     # seconds for Dire Wolf to listen and take the client
 readonly wait_frames=30    # seconds for all frames to arrive
 readonly wait_exit=10      # seconds for keldar-receive to end once the modem is gone
@@ -58,7 +62,7 @@ stop() {  # stops a process this script started, by its id; forced after 5 s
 }
 
 inside() {
-    local bin=$1 work=$2
+    local bin=$1 work=$2 sids_server=$3
     cd "$work" || fail "cannot enter $work"
     ip link set lo up || fail "cannot bring up the loopback interface in the namespace"
 
@@ -76,12 +80,24 @@ CONF
     direwolf=$!
     exec 4>audio  # Dire Wolf reads the audio from here; held open until the end
     receiver=""
-    trap 'exec 4>&-; [ -n "$receiver" ] && stop "$receiver"; stop "$direwolf"' EXIT
+    server=""
+    trap 'exec 4>&-; [ -n "$receiver" ] && stop "$receiver"; stop "$direwolf"
+          [ -n "$server" ] && stop "$server"' EXIT
+    sharing=()
+    if [ -n "$sids_server" ]; then
+        "$sids_server" "$sids_port" shared.bodies 2>sids_server.log &
+        server=$!
+        wait_until "$wait_start" eval "exec 5<>/dev/tcp/127.0.0.1/$sids_port" ||
+            { cat sids_server.log >&2; fail "the SiDS server did not listen on $sids_port"; }
+        exec 5>&-
+        sharing=(--share "http://127.0.0.1:$sids_port/api/telemetry/" "${station[@]}")
+    fi
 
     wait_until "$wait_start" grep -q "Ready to accept KISS TCP client" direwolf.log ||
         { tail -20 direwolf.log >&2; fail "Dire Wolf did not open its KISS port $port"; }
     mkdir rx
-    "$bin/keldar-receive" --once "127.0.0.1:$port" -d rx >received.csv 2>receive.log &
+    "$bin/keldar-receive" --once "127.0.0.1:$port" -d rx "${sharing[@]}" >received.csv \
+        2>receive.log &
     receiver=$!
     wait_until "$wait_start" grep -q "Attached to KISS TCP client" direwolf.log ||
         { cat receive.log >&2; fail "keldar-receive did not connect to Dire Wolf"; }
@@ -108,11 +124,12 @@ CONF
 }
 
 if [ "${1:-}" = "--inside" ]; then
-    inside "$2" "$3"
+    inside "$2" "$3" "${4:-}"
     exit 0
 fi
 
-bin=$(cd "${1:?usage: direwolf_end_to_end.sh BIN_DIR}" && pwd) || fail "no folder $1"
+bin=$(cd "${1:?usage: direwolf_end_to_end.sh BIN_DIR [SIDS_SERVER]}" && pwd) || fail "no folder $1"
+sids_server=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
 command -v direwolf >/dev/null || fail "direwolf is not installed (scripts/setup installs it)"
 command -v ip >/dev/null || fail "ip is not installed (iproute2; scripts/setup installs it)"
 if unshare -n true 2>/dev/null; then
@@ -133,7 +150,7 @@ data_records "$work/pass.kss" >"$work/expected.frames"
 "$bin/keldar-decode" --csv "$work/pass.kss" >"$work/expected.csv" ||
     fail "keldar-decode failed on the generated capture"
 
-"${namespace[@]}" "$0" --inside "$bin" "$work" || exit 1
+"${namespace[@]}" "$0" --inside "$bin" "$work" "$sids_server" || exit 1
 
 cd "$work" || fail "cannot enter $work"
 status=$(cat receive.status)
@@ -153,4 +170,27 @@ if ! cmp -s <(cut -d, -f1,3- expected.csv) <(cut -d, -f1,3- received.csv); then
     diff <(cut -d, -f1,3- expected.csv) <(cut -d, -f1,3- received.csv) | cut -c1-160 | head -10 >&2
     fail "keldar-receive's CSV does not hold the generated beacons' values"
 fi
-echo "passed: $(wc -l <received.frames) frames ($beacons beacons) through Dire Wolf, byte-exact"
+shared=""
+if [ -n "$sids_server" ]; then
+    # Every frame once, with its bytes as upper-case hex and the station's fields; the order
+    # is the frames' reception times, which may tie, so the frames are compared sorted.
+    cut -c3- received.frames | tr a-f A-F | sort >expected.shared
+    sed -n 's/.*&frame=\([0-9A-F]*\)&.*/\1/p' shared.bodies | sort >received.shared
+    if ! cmp -s expected.shared received.shared; then
+        echo "frames received: $(wc -l <expected.shared), requests: $(wc -l <shared.bodies)" >&2
+        diff expected.shared received.shared | cut -c1-120 | head -10 >&2
+        grep -v ": frame " receive.log | tail -10 >&2
+        fail "the SiDS server did not get every received frame exactly once"
+    fi
+    version=$("$bin/keldar-receive" --version | cut -d' ' -f2)
+    stamp="[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}%3A[0-9]{2}%3A[0-9]{2}\\.[0-9]{3}Z"
+    fields="^noradID=99999&source=KLD-TEST&timestamp=$stamp&frame=[0-9A-F]+&locator=longLat"
+    fields+="&longitude=13\\.4W&latitude=52\\.5N&version=${version//./\\.}\$"
+    if grep -Evq "$fields" shared.bodies; then
+        grep -Ev "$fields" shared.bodies | head -3 | cut -c1-200 >&2
+        fail "a request to the SiDS server lacks the station's fields or their form"
+    fi
+    [ -z "$(ls rx/sids-spool/*.sids 2>/dev/null)" ] || fail "frames were left in the spool"
+    shared=", each shared once"
+fi
+echo "passed: $(wc -l <received.frames) frames ($beacons beacons) through Dire Wolf, byte-exact$shared"

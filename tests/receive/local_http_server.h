@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace keldar::testing {
@@ -53,6 +54,10 @@ public:
     // Answers only after this many milliseconds, to see whether requests overlap.
     void SetAnswerDelay(int milliseconds) { m_answerDelay = milliseconds; }
     void SetAnswerBody(QByteArray body) { m_answerBody = std::move(body); }
+    // Called with each request's body as it arrives.
+    void OnRequest(std::function<void(const QByteArray&)> observer) {
+        m_observer = std::move(observer);
+    }
 
     const QList<Request>& requests() const { return m_requests; }
     int mostUnansweredAtOnce() const { return m_mostUnanswered; }
@@ -110,6 +115,9 @@ private:
 
         const int status = m_answers.isEmpty() ? m_otherwise : m_answers.takeFirst();
         const qsizetype index = m_requests.size();
+        if (m_observer) {
+            m_observer(request.body);
+        }
         m_requests.append(request);
         ++m_unanswered;
         m_mostUnanswered = std::max(m_mostUnanswered, m_unanswered);
@@ -144,6 +152,7 @@ private:
     int m_otherwise = 201;
     int m_answerDelay = 0;
     QByteArray m_answerBody;
+    std::function<void(const QByteArray&)> m_observer;
     int m_unanswered = 0;
     int m_mostUnanswered = 0;
 };

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +46,7 @@ private slots:
     void entrySentBeforeACrashIsRemovedAtStart();
     void refusedEntryIsKeptWithItsAnswer();
     void onlyOneProgramUsesASpool();
+    void lockOfAProgramThatCrashedIsTakenOver();
     void folderThatCannotBeCreated();
 
 private:
@@ -183,6 +186,23 @@ void SidsSpoolTest::onlyOneProgramUsesASpool() {
     SidsSpool second(folder);
     QVERIFY(!second.Open(&error));
     QVERIFY2(error.contains(QLatin1String("in use by another program")), qPrintable(error));
+}
+
+void SidsSpoolTest::lockOfAProgramThatCrashedIsTakenOver() {
+    const QString folder = Folder("crashed");
+    QVERIFY(QDir().mkpath(folder));
+    // The lock a program leaves when it is killed: its process id, name and host.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted(5000));
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished(5000));
+    QVERIFY(WriteFile(folder + QStringLiteral("/lock"),
+                      QByteArray::number(pid) + "\nkeldar-receive\n" +
+                          QSysInfo::machineHostName().toUtf8() + '\n'));
+    SidsSpool spool(folder);
+    QString error;
+    QVERIFY2(spool.Open(&error), qPrintable(error));
 }
 
 void SidsSpoolTest::folderThatCannotBeCreated() {

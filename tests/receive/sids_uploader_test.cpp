@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "keldar_version.h"
+#include "live_sharing.h"
 #include "local_http_server.h"
 #include "sids_uploader.h"
 
@@ -89,6 +90,7 @@ private slots:
     void oneRequestAtATimeOldestFirst();
     void nothingIsSentWithoutTheStationFields();
     void certificateErrorsAreNeverIgnored();
+    void liveFramesAreDatedByTheirTimestampRecords();
 
 private:
     QTemporaryDir m_root;
@@ -292,6 +294,39 @@ void SidsUploaderTest::certificateErrorsAreNeverIgnored() {
     QCOMPARE(Outcomes(finished).first(), Outcome::WillRetry);
     QCOMPARE(uploader.waitingCount(), 1);
     QCOMPARE(encrypted, 0);
+}
+
+void SidsUploaderTest::liveFramesAreDatedByTheirTimestampRecords() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    keldar::LiveSharing sharing(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy changed(&sharing, &keldar::LiveSharing::countsChanged);
+    QString error;
+    QVERIFY2(sharing.Start(&error), qPrintable(error));
+    QCOMPARE(sharing.CountsText(), QStringLiteral("0 shared, 0 waiting"));
+
+    keldar::ReceivedFrame modemDated;
+    modemDated.frame = "\x01";
+    modemDated.timestampRecord = QByteArray(
+        "\x09"
+        "2024-05-17 12:34:01.789 UTC");
+    modemDated.receivedAt = At(9);
+    keldar::ReceivedFrame binaryDated = modemDated;
+    binaryDated.frame = "\x02";
+    binaryDated.timestampRecord = QByteArray::fromHex("090000018f868c5c95");  // 12:34:56.789
+    keldar::ReceivedFrame otherText = modemDated;
+    otherText.frame = "\x03";
+    otherText.timestampRecord = QByteArray(
+        "\x09"
+        "pass 42");  // no time in it
+    otherText.receivedAt = At(3);
+    sharing.Take(modemDated);
+    sharing.Take(binaryDated);
+    sharing.Take(otherText);
+    QTRY_COMPARE_WITH_TIMEOUT(sharing.CountsText(), QStringLiteral("3 shared, 0 waiting"), kWait);
+    QCOMPARE(server.accepted(), (QList<QByteArray>{ExpectedBody("01", 1), ExpectedBody("03", 3),
+                                                   ExpectedBody("02", 56)}));
+    QVERIFY(changed.size() >= 4);
 }
 
 QTEST_GUILESS_MAIN(SidsUploaderTest)

@@ -32,6 +32,7 @@ private slots:
     void opensOneWindowWithoutOwner();
     void loadsAgainAfterClosing();
     void showsItsPictures();
+    void captionsShowWhole();
 };
 
 void InfoWindowTest::opensOneWindowWithoutOwner() {
@@ -65,6 +66,17 @@ void InfoWindowTest::showsItsPictures() {
     QVERIFY(image);
     QCOMPARE(image->pixmap().size(), QSize(300, 209));
     QVERIFY(keldar::ProgramIcon().availableSizes().contains(QSize(64, 63)));
+    info->close();
+}
+
+void InfoWindowTest::captionsShowWhole() {
+    Info* info = Info::Show();
+    for (const QLabel* label : info->findChildren<QLabel*>()) {
+        if (label->wordWrap() || !label->pixmap().isNull()) {
+            continue;
+        }
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
+    }
     info->close();
 }
 

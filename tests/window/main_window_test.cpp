@@ -746,9 +746,14 @@ void MainWindowTest::dropDuringPassIsRefused() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     bool takenDuring = true;
-    WhenStored(window, 10, [&] { takenDuring = DragAndDrop(window, {QUrl::fromLocalFile(b)}); });
+    bool decodingDuring = false;
+    WhenStored(window, 10, [&] {
+        decodingDuring = window.Decoding();
+        takenDuring = DragAndDrop(window, {QUrl::fromLocalFile(b)});
+    });
     window.OpenCaptures({a});
 
+    QVERIFY(decodingDuring);
     QVERIFY(!takenDuring);
     QCOMPARE(ui.fileQueue->Items(), QStringList{a});
     QCOMPARE(window.State().BeaconCount, 200);
@@ -776,8 +781,13 @@ void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     QVERIFY(!enabled());
 
     bool enabledDuring = true;
-    WhenStored(window, 10, [&] { enabledDuring = enabled(); });
+    bool decodingDuring = false;
+    WhenStored(window, 10, [&] {
+        decodingDuring = window.Decoding();
+        enabledDuring = enabled();
+    });
     window.OpenCaptures({a});
+    QVERIFY(decodingDuring);
     QVERIFY(!enabledDuring);
     QVERIFY(enabled());
 

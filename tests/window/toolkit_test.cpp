@@ -12,6 +12,7 @@
 #include "file_dialog.h"
 #include "option_group.h"
 #include "scroll_bar.h"
+#include "storage_controls.h"
 #include "twips.h"
 
 using namespace keldar::toolkit;
@@ -29,6 +30,7 @@ private slots:
     void dialogResult_data();
     void dialogResult();
     void chartDropsWritesOutsideItsRows();
+    void storageTextKeepsEveryByteAcrossBlocks();
     void chartThinsCategoryLabels_data();
     void chartThinsCategoryLabels();
     void chartWheelZoomsAroundThePointer_data();
@@ -216,6 +218,24 @@ void ToolkitTest::dialogResult() {
     const OpenDialogResult result = ResultFromPaths(paths, limit);
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.selection, selection);
+}
+
+void ToolkitTest::storageTextKeepsEveryByteAcrossBlocks() {
+    StorageTextBox box;
+    std::string expected;
+    // Lines of every length up to past a block, with NUL and high bytes, in order.
+    for (int n = 0; n < 3000; ++n) {
+        std::string line(static_cast<std::size_t>(n * 701 % 1500), static_cast<char>(n % 256));
+        if (n == 2999) {
+            line.assign((1 << 20) + 5, 'x');  // longer than a block
+        }
+        box.Append(line);
+        box.Append("\r\n");
+        expected += line + "\r\n";
+    }
+    QVERIFY(box.Bytes() == expected);
+    QCOMPARE(box.Text().size(), qsizetype(expected.size()));
+    QCOMPARE(box.Text().back(), QChar(u'\n'));
 }
 
 void ToolkitTest::chartDropsWritesOutsideItsRows() {

@@ -41,10 +41,9 @@ DecodeOutputWriter::DecodeOutputWriter(OutputSelector selector, const DecodingSt
 }
 
 KeptLogs DecodeOutputWriter::LogsKept() const {
-    return {
-        .frameLog = m_selector == OutputSelector::FrameLog,
-        .beaconLog = m_selector != OutputSelector::FrameLog && m_selector != OutputSelector::HexLog,
-        .hexDump = m_selector == OutputSelector::HexLog};
+    return {.frameLog = m_selector == OutputSelector::FrameLog,
+            .beaconLog = true,
+            .hexDump = m_selector == OutputSelector::HexLog};
 }
 
 bool DecodeOutputWriter::Flush() {
@@ -71,9 +70,6 @@ void DecodeOutputWriter::AppendFrameLog(std::string_view line) {
 }
 
 void DecodeOutputWriter::AppendBeaconLog(std::string_view line) {
-    if (m_selector == OutputSelector::HexLog) {
-        return;
-    }
     ++m_beacons;
     if (m_failed) {
         return;
@@ -105,11 +101,7 @@ void DecodeOutputWriter::AppendBeaconLog(std::string_view line) {
 }
 
 void DecodeOutputWriter::AppendHexDump(std::string_view line) {
-    if (m_selector != OutputSelector::HexLog) {
-        return;
-    }
-    ++m_beacons;
-    if (m_failed) {
+    if (m_selector != OutputSelector::HexLog || m_failed) {
         return;
     }
     m_pending.append(line);

@@ -45,12 +45,12 @@ public:
     // Hands everything collected to the sink. Returns false when the sink has failed.
     bool Flush();
     bool Failed() const { return m_failed; }
-    // Beacons seen so far; the number of the last row written (not counted for --frame-log).
+    // Beacons seen so far; the number of the last row written.
     long long BeaconsSeen() const { return m_beacons; }
 
     // Window operations of the pass. The beacon log operation is the pass's one call per
     // beacon, made while the frame buffer and the current timestamp are that beacon's: the
-    // table rows are written there, so the table selectors keep the beacon log.
+    // beacons are counted and the table rows written there, so every selector keeps it.
     void ClearValueBoxes() override {}
     void SetBusyCursor(bool) override {}
     KeptLogs LogsKept() const override;

@@ -1,6 +1,8 @@
 #include "receive_command.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -11,6 +13,8 @@
 #include "keldar_version.h"
 #include "kiss_record.h"
 #include "live_receiver.h"
+#include "sharing_command_line.h"
+#include "sharing_text.h"
 #include "stop_signals.h"
 #include "text_sink.h"
 
@@ -21,7 +25,9 @@ namespace {
 constexpr const char* kProgram = "keldar-receive";
 constexpr const char* kUsage =
     "usage: keldar-receive [--csv|--raw|--json|--beacon-log|--frame-log|--quiet] [-d DIR] "
-    "[--once] [HOST[:PORT]]\n";
+    "[--once] [HOST[:PORT]]\n"
+    "       [--share URL --callsign CALL --latitude DEG --longitude DEG --norad ID\n"
+    "        [--spool DIR] [--dry-run] [--allow-plain-http]]\n";
 constexpr const char* kHelp =
     "Receives from a KISS TCP modem (Dire Wolf, soundmodem, gr-satellites), keeps every frame\n"
     "in a capture keldar-YYYYMMDD-HHMMSSZ.kss and writes what keldar-decode writes for the\n"
@@ -36,12 +42,27 @@ constexpr const char* kHelp =
     "  --quiet        nothing on standard output; the capture only\n"
     "  -d DIR         the folder for the captures (default: the current folder)\n"
     "  --once         no reconnection: end when the modem closes the connection\n"
+    "\n"
+    "Sharing with SatNOGS or another SiDS server (off unless --share is given):\n"
+    "  --share URL         submit every frame received to URL, e.g.\n"
+    "                      https://db.satnogs.org/api/telemetry/\n"
+    "  --callsign CALL     the station's callsign\n"
+    "  --latitude DEG      the station's latitude, decimal degrees, north positive\n"
+    "  --longitude DEG     the station's longitude, decimal degrees, east positive\n"
+    "  --norad ID          the satellite's catalogue number\n"
+    "  --spool DIR         the frames waiting to be sent (default: DIR/sids-spool beside the\n"
+    "                      captures); they survive a restart and are sent once\n"
+    "  --dry-run           print each request's fields to standard error instead of sending\n"
+    "  --allow-plain-http  accept an http:// URL of another machine (frames travel unprotected)\n"
+    "\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
     "Connection states and progress go to standard error. SIGINT or SIGTERM ends it with the\n"
-    "capture complete. Exit status: 0 stopped, or with --once the connection closed after it\n"
-    "was made; 1 the capture could not be created or no connection was made; 2 usage error.\n";
+    "capture complete. With --once and --share, it ends once the frames are sent or after at\n"
+    "most a minute; what is left waits in the spool for the next run. Exit status: 0 stopped,\n"
+    "or with --once the connection closed after it was made; 1 the capture or the spool could\n"
+    "not be created or no connection was made; 2 usage error.\n";
 
 constexpr const char* kDefaultHost = "127.0.0.1";
 constexpr quint16 kDefaultPort = 8001;
@@ -55,6 +76,7 @@ struct Options {
     quint16 port = kDefaultPort;
     bool help = false;
     bool version = false;
+    SharingCommandLine sharing;
 };
 
 std::optional<quint16> ParsePort(const std::string& text) {
@@ -109,6 +131,7 @@ std::optional<std::string> ParseAddress(const std::string& arg, Options& options
 std::optional<std::string> Parse(std::span<const std::string> args, Options& options) {
     bool addressGiven = false;
     bool selectorGiven = false;
+    std::string sharingError;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
@@ -130,6 +153,12 @@ std::optional<std::string> Parse(std::span<const std::string> args, Options& opt
             selectorGiven = true;
             options.quiet = arg == "--quiet";
             options.selector = selector;
+        } else if (std::size_t next = i;
+                   TakeSharingOption(args, next, options.sharing, sharingError)) {
+            if (!sharingError.empty()) {
+                return sharingError;
+            }
+            i = next - 1;
         } else if (arg.starts_with('-')) {
             return "unknown option " + arg;
         } else if (addressGiven) {
@@ -141,13 +170,17 @@ std::optional<std::string> Parse(std::span<const std::string> args, Options& opt
             }
         }
     }
+    if (std::string problem = SharingCommandLineProblem(options.sharing); !problem.empty()) {
+        return problem;
+    }
     return std::nullopt;
 }
 
 }  // namespace
 
 int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                      const std::function<void(LiveReceiver&)>& prepare) {
+                      const std::function<void(LiveReceiver&)>& prepare,
+                      const SharingTuning& sharing) {
     Options options;
     if (auto usage = Parse(args, options)) {
         err << kProgram << ": " << *usage << '\n' << kUsage;
@@ -182,6 +215,71 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         prepare(receiver);
     }
 
+    // Frames received live are shared only when the user asked for it and gave the station.
+    const SharingCommandLine& share = options.sharing;
+    const QString spoolFolder = share.spoolFolder.isEmpty()
+                                    ? DefaultSpoolFolder(QString::fromStdString(options.folder))
+                                    : share.spoolFolder;
+    std::unique_ptr<SidsUploader> uploader;
+    qsizetype refusedNow = 0;
+    if (share.share && !share.dryRun) {
+        uploader = std::make_unique<SidsUploader>(share.settings, spoolFolder, sharing.timings);
+        QObject::connect(
+            uploader.get(), &SidsUploader::EntryFinished,
+            [&](const QString& name, SidsUploader::Outcome outcome, const QString& detail) {
+                refusedNow += outcome == SidsUploader::Outcome::Refused;
+                err << kProgram << ": "
+                    << OutcomeLine(name, outcome, detail,
+                                   QDir(spoolFolder).filePath(QStringLiteral("refused")))
+                           .toStdString()
+                    << '\n';
+                err.flush();
+            });
+        QObject::connect(uploader.get(), &SidsUploader::Stopped, [&](const QString& reason) {
+            err << kProgram << ": sharing stopped: " << reason.toStdString() << '\n';
+        });
+        QString error;
+        if (!uploader->Start(&error)) {
+            err << kProgram << ": " << error.toStdString() << '\n';
+            return 1;
+        }
+        err << kProgram << ": sharing frames with "
+            << share.settings.serverUrl.toDisplayString().toStdString() << " (spool "
+            << QDir::toNativeSeparators(uploader->spool().directory()).toStdString() << ", "
+            << uploader->waitingCount() << " waiting)\n";
+    }
+    auto shareFrame = [&](const ReceivedFrame& frame) {
+        if (!share.share) {
+            return;
+        }
+        const QDateTime time = FrameTime(frame.timestampRecord.mid(1), frame.receivedAt);
+        if (share.dryRun) {
+            err << kProgram << ": "
+                << DryRunLine(MakeSubmission(share.settings, frame.frame, time)).toStdString()
+                << '\n';
+            return;
+        }
+        QString error;
+        const char* already = nullptr;
+        switch (uploader->Share(frame.frame, time, &error)) {
+            case SidsSpool::AddResult::Added:
+                return;
+            case SidsSpool::AddResult::AlreadyWaiting:
+                already = "already waiting";
+                break;
+            case SidsSpool::AddResult::AlreadySent:
+                already = "already shared";
+                break;
+            case SidsSpool::AddResult::AlreadyRefused:
+                already = "already refused";
+                break;
+            case SidsSpool::AddResult::Failed:
+                err << kProgram << ": not shared: " << error.toStdString() << '\n';
+                return;
+        }
+        err << kProgram << ": " << already << ' ' << SidsTimestampText(time).toStdString() << '\n';
+    };
+
     QEventLoop loop;
     std::optional<int> status;
     auto finish = [&](int code) {
@@ -189,6 +287,20 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
             status = code;
             loop.exit(code);
         }
+    };
+    // With --once, the frames still waiting get a bounded time to go out before the end.
+    auto finishAfterSharing = [&](int code) {
+        if (!uploader || uploader->stopped() || uploader->waitingCount() == 0) {
+            finish(code);
+            return;
+        }
+        err << kProgram << ": sending the " << uploader->waitingCount()
+            << " frames still waiting (at most "
+            << std::chrono::duration_cast<std::chrono::seconds>(sharing.onceWait).count()
+            << " s)\n";
+        QObject::connect(uploader.get(), &SidsUploader::Drained, [&, code] { finish(code); });
+        QObject::connect(uploader.get(), &SidsUploader::Stopped, [&, code] { finish(code); });
+        QTimer::singleShot(sharing.onceWait, uploader.get(), [&, code] { finish(code); });
     };
     QString capturePath;
     // Names the capture being written whenever it changes (at start and each UTC midnight).
@@ -208,6 +320,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
             << frame.timestampText.toStdString() << '\n';
         err.flush();
         scanner.Feed(frame.captureBytes);
+        shareFrame(frame);
         if (writer && writer->Failed() && !outputFailed) {
             // The capture goes on: nothing received is lost because a reader went away.
             outputFailed = true;
@@ -223,7 +336,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         err << kProgram << ": " << s.Text().toStdString() << '\n';
         err.flush();
         if (s.state == ConnectionStatus::State::Closed) {
-            finish(receiver.Client().WasEverConnected() ? 0 : 1);
+            finishAfterSharing(receiver.Client().WasEverConnected() ? 0 : 1);
         }
     });
     StopSignals stopSignals;
@@ -244,6 +357,20 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
     receiver.Stop();
     if (writer) {
         writer->Flush();
+    }
+    if (uploader) {
+        const std::string folder = QDir::toNativeSeparators(spoolFolder).toStdString();
+        err << kProgram << ": "
+            << SharingCountsText(uploader->sharedCount(), uploader->waitingCount()).toStdString()
+            << '\n';
+        if (uploader->waitingCount() > 0) {
+            err << kProgram << ": the frames waiting stay in " << folder
+                << " and are sent the next time sharing runs with it\n";
+        }
+        if (refusedNow > 0) {
+            err << kProgram << ": refused by the server: " << refusedNow << ", kept in " << folder
+                << QDir::separator().toLatin1() << "refused\n";
+        }
     }
     return status.value_or(0);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <span>
 #include <string>
+
+#include "sids_uploader.h"
 
 namespace keldar {
 
@@ -15,11 +18,19 @@ class LiveReceiver;
 //
 // Returns the exit status: 0 after SIGINT or SIGTERM (the capture complete and closed) or,
 // with --once, when the modem closed a connection that had been made; 1 when the capture
-// cannot be created or, with --once, no connection was ever made; 2 for a usage error.
+// or the sharing spool cannot be created or, with --once, no connection was ever made; 2 for a
+// usage error.
 //
 // `prepare`, when given, sees the receiver before it starts (tests set its timing and watch
-// its frames).
+// its frames); `sharing` sets the delays of sharing (tests make them short).
+struct SharingTuning {
+    SidsTimings timings;
+    // With --once: how long the frames still waiting may take to go out after the modem
+    // closed the connection. What is left stays in the spool for the next run.
+    std::chrono::milliseconds onceWait{60'000};
+};
 int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                      const std::function<void(LiveReceiver&)>& prepare = {});
+                      const std::function<void(LiveReceiver&)>& prepare = {},
+                      const SharingTuning& sharing = {});
 
 }  // namespace keldar

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+
+#include "capture_builder.h"
+
+namespace keldar::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// A KISS TCP modem on 127.0.0.1 that sends what it is given to its one client.
+class LocalModem {
+public:
+    LocalModem() { m_server.listen(QHostAddress::LocalHost, 0); }
+
+    quint16 Port() const { return m_server.serverPort(); }
+
+    // Runs events until the client has connected; false after `timeoutMs`.
+    bool WaitForClient(int timeoutMs) {
+        return RunUntil([this] { return Client() != nullptr; }, timeoutMs);
+    }
+
+    // Writes the bytes and hands what the system takes at once to it; returns the moment the
+    // last byte was at the socket when all of it was taken (small writes always are).
+    Clock::time_point Send(const Bytes& bytes) {
+        QTcpSocket* client = Client();
+        client->write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qint64>(bytes.size()));
+        client->flush();
+        return Clock::now();
+    }
+    bool AllSent() { return Client() != nullptr && Client()->bytesToWrite() == 0; }
+
+    // Runs events as the window's event loop would, waiting for them, until `done` holds;
+    // false after `timeoutMs`.
+    static bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+        QElapsedTimer timer;
+        timer.start();
+        QTimer tick;  // wakes the wait now and then to look at the time
+        tick.start(20);
+        while (!done()) {
+            if (timer.elapsed() > timeoutMs) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+private:
+    QTcpSocket* Client() {
+        if (m_client == nullptr && m_server.hasPendingConnections()) {
+            m_client = m_server.nextPendingConnection();
+        }
+        return m_client;
+    }
+
+    QTcpServer m_server;
+    QTcpSocket* m_client = nullptr;
+};
+
+// The KISS record of beacon `n` of a stream, told apart by its command count.
+inline Bytes NumberedBeacon(int n) {
+    return BeaconBuilder().U16(34, static_cast<std::uint16_t>(n)).Record();
+}
+
+}  // namespace keldar::bench

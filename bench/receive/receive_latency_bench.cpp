@@ -1,0 +1,108 @@
+// How long a received beacon takes from the modem to the program: a local KISS TCP modem on
+// 127.0.0.1 sends beacons one at a time, and each is timed from the moment its last byte was
+// at the socket to the moment it is in the beacon table, with the table one short of full
+// (32767 beacons). Between beacons the program idles for a varying while, as between the
+// beacons of a pass.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+
+#include "capture_scanner.h"
+#include "collecting_window.h"
+#include "decode_capture_file.h"
+#include "live_receiver.h"
+#include "local_modem.h"
+
+namespace {
+
+using keldar::bench::Clock;
+using keldar::bench::LocalModem;
+using keldar::bench::NumberedBeacon;
+
+constexpr int kFull = 32767;
+constexpr int kTimed = 50;  // the last beacons before the table is full are timed
+
+// Sends beacons `first` to `last` in blocks and runs events until `count()` reaches `last`.
+bool Fill(LocalModem& modem, int first, int last, const std::function<int()>& count) {
+    for (int n = first; n <= last;) {
+        keldar::Bytes block;
+        const int end = std::min(last, n + 999);
+        for (; n <= end; ++n) {
+            keldar::Append(block, NumberedBeacon(n));
+        }
+        modem.Send(block);
+        if (!LocalModem::RunUntil([&] { return count() >= end; }, 60000)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Times the last `kTimed` beacons; `count()` is the number of beacons shown so far.
+void TimeLastBeacons(benchmark::State& state, LocalModem& modem,
+                     const std::function<int()>& count) {
+    if (!Fill(modem, 1, kFull - kTimed, count)) {
+        state.SkipWithError("the beacons before the timed ones did not all arrive");
+        return;
+    }
+    int n = kFull - kTimed;
+    double worst = 0;
+    for (auto _ : state) {
+        ++n;
+        // Idle between 0 and 190 ms, so the beacon meets the program in every phase of its
+        // throttled work.
+        LocalModem::RunUntil([] { return false; }, (n * 37) % 200);
+        const Clock::time_point sent = modem.Send(NumberedBeacon(n));
+        if (!LocalModem::RunUntil([&] { return count() >= n; }, 10000)) {
+            state.SkipWithError("a beacon did not arrive within 10 s");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+        worst = std::max(worst, seconds * 1000);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["beacons_stored"] = count();
+}
+
+// The receiving library and the decode steps alone, without a window: the floor under the
+// window's figure.
+void BM_SocketToBeaconTable(benchmark::State& state) {
+    QTemporaryDir folder;
+    LocalModem modem;
+    auto decoding = std::make_unique<keldar::DecodingState>();
+    keldar::StartOpenCommand(*decoding);
+    keldar::CollectingWindow nothingKept({});
+    keldar::CaptureScanner scanner(*decoding, nothingKept);
+    keldar::LiveReceiver receiver;
+    QObject::connect(&receiver, &keldar::LiveReceiver::frameReceived,
+                     [&](const keldar::ReceivedFrame& frame) { scanner.Feed(frame.captureBytes); });
+    QString error;
+    if (!receiver.Start("127.0.0.1", modem.Port(), folder.path(), error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    if (!modem.WaitForClient(5000)) {
+        state.SkipWithError("the receiver did not connect");
+        return;
+    }
+    TimeLastBeacons(state, modem, [&] { return static_cast<int>(decoding->BeaconCount); });
+    receiver.Stop();
+}
+BENCHMARK(BM_SocketToBeaconTable)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTimed);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
