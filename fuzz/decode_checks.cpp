@@ -71,12 +71,6 @@ public:
         pumps.push_back(state->BeaconCount);
         return true;
     }
-    int ReadScrollPosition() override { return 1; }
-    void SetCounterText(std::string_view) override {}
-    void SetScrollMaximum(int) override {}
-    void SelectParameter(int) override {}
-    void ShowBeacon(int) override {}
-    void PlotParameter(int) override {}
 };
 
 // The capture read one byte at a time, straight from the framing rules.

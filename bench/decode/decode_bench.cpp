@@ -98,12 +98,6 @@ public:
         ++pumps;
         return true;
     }
-    int ReadScrollPosition() override { return 1; }
-    void SetCounterText(std::string_view) override {}
-    void SetScrollMaximum(int) override {}
-    void SelectParameter(int) override {}
-    void ShowBeacon(int) override {}
-    void PlotParameter(int) override {}
 
 private:
     keldar::KeptLogs m_keep;

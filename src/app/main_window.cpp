@@ -24,17 +24,21 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "beacon_decoder.h"
 #include "beacon_file_export.h"
+#include "capture_scanner.h"
 #include "chart.h"
 #include "config_file.h"
 #include "decode_capture_file.h"
 #include "file_dialog.h"
 #include "file_queue.h"
 #include "info_window.h"
+#include "live_receiver.h"
 #include "message_box.h"
 #include "option_group.h"
 #include "picture_box.h"
 #include "program_paths.h"
+#include "receive_dialog.h"
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
@@ -47,6 +51,26 @@ using toolkit::Pixels;
 using toolkit::TwipsRect;
 
 namespace {
+
+// The chart is loaded at most five times a second while beacons arrive.
+constexpr int kPlotIntervalMs = 200;
+
+// The decode pass's operations for frames received live: the logs go to the window as for a
+// file; events need no pumping, since each frame is decoded from the event loop itself.
+class LiveDecodeOperations : public WindowOperations {
+public:
+    explicit LiveDecodeOperations(MainWindow& window) : m_window(window) {}
+    void ClearValueBoxes() override { m_window.ClearValueBoxes(); }
+    void SetBusyCursor(bool) override {}
+    KeptLogs LogsKept() const override { return m_window.LogsKept(); }
+    void AppendFrameLog(std::string_view line) override { m_window.AppendFrameLog(line); }
+    void AppendBeaconLog(std::string_view line) override { m_window.AppendBeaconLog(line); }
+    void AppendHexDump(std::string_view line) override { m_window.AppendHexDump(line); }
+    bool PumpEvents() override { return true; }
+
+private:
+    MainWindow& m_window;
+};
 
 constexpr QRgb kFormBackground = qRgb(240, 240, 240);
 constexpr QRgb kStatusText = qRgb(128, 128, 128);
@@ -126,7 +150,9 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
       m_fileDialog(services.fileDialog),
       m_messageBox(services.messageBox),
       m_programDirectory(services.programDirectory.isEmpty() ? toolkit::ProgramDirectory()
-                                                             : services.programDirectory) {
+                                                             : services.programDirectory),
+      m_receiver(std::make_unique<LiveReceiver>()),
+      m_receiveDialog(services.receiveDialog) {
     if (m_fileDialog == nullptr) {
         m_ownFileDialog = std::make_unique<toolkit::QtFileDialogAdapter>();
         m_fileDialog = m_ownFileDialog.get();
@@ -165,6 +191,26 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     Load();
     UpdateTlmFileMenu();
     setAcceptDrops(true);
+
+    m_liveOperations = std::make_unique<LiveDecodeOperations>(*this);
+    m_plotTimer.setSingleShot(true);
+    connect(&m_plotTimer, &QTimer::timeout, this, &MainWindow::PlotReceived);
+    connect(m_receiver.get(), &LiveReceiver::frameReceived, this, &MainWindow::TakeReceivedFrame);
+    connect(m_receiver.get(), &LiveReceiver::statusChanged, this, &MainWindow::ShowReceptionStatus);
+    connect(m_receiver.get(), &LiveReceiver::captureFailed, this, [this](const QString& message) {
+        m_captureProblem = message;
+        ShowReceptionStatus();
+    });
+    if (!m_receiveDialog) {
+        m_receiveDialog = [](QWidget* parent,
+                             const ReceiveSettings& settings) -> std::optional<ReceiveSettings> {
+            ReceiveDialog dialog(settings, parent);
+            if (dialog.exec() != QDialog::Accepted) {
+                return std::nullopt;
+            }
+            return dialog.Settings();
+        };
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -294,6 +340,9 @@ void MainWindow::BuildControls() {
 void MainWindow::BuildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("File"));
     m_openAction = m_fileMenu->addAction(QStringLiteral("Open"));
+    m_receiveAction = m_fileMenu->addAction(QStringLiteral("Receive from Modem..."));
+    m_stopReceivingAction = m_fileMenu->addAction(QStringLiteral("Stop Receiving"));
+    m_stopReceivingAction->setEnabled(false);
     m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"));
     // Enabled while beacons are stored and no pass runs.
     m_tlmFileMenu = menuBar()->addMenu(QStringLiteral("TLM File"));
@@ -303,6 +352,8 @@ void MainWindow::BuildMenus() {
     m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
 
     connect(m_openAction, &QAction::triggered, this, &MainWindow::OnOpen);
+    connect(m_receiveAction, &QAction::triggered, this, &MainWindow::OnReceive);
+    connect(m_stopReceivingAction, &QAction::triggered, this, &MainWindow::OnStopReceiving);
     connect(m_exitAction, &QAction::triggered, this, &MainWindow::OnExit);
     connect(m_writeCsvAction, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
     connect(m_writeTlmAction, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
@@ -337,6 +388,8 @@ void MainWindow::NameControls() {
         {m_screenshotCanvas, "screenshotCanvas"},
         {m_fileMenu, "fileMenu"},
         {m_openAction, "openAction"},
+        {m_receiveAction, "receiveAction"},
+        {m_stopReceivingAction, "stopReceivingAction"},
         {m_exitAction, "exitAction"},
         {m_tlmFileMenu, "tlmFileMenu"},
         {m_writeCsvAction, "writeCsvAction"},
@@ -426,7 +479,7 @@ void MainWindow::OnOpen() {
     // One decode loop at a time: a second one would share the file queue and the beacon count
     // with the running one. The menu item is disabled meanwhile; this also covers any other
     // way of reaching the command.
-    if (m_decoding) {
+    if (m_decoding || RefuseOpenWhileReceiving()) {
         return;
     }
     StartOpenCommand(m_state);
@@ -458,7 +511,7 @@ void MainWindow::OnOpen() {
 
 void MainWindow::OpenCaptures(const QStringList& paths) {
     // Refused during a pass, as a second File > Open is.
-    if (m_decoding || paths.isEmpty()) {
+    if (m_decoding || paths.isEmpty() || RefuseOpenWhileReceiving()) {
         return;
     }
     StartOpenCommand(m_state);
@@ -532,6 +585,9 @@ void MainWindow::DecodeQueue() {
         if (toolkit::Ending()) {
             return;  // File > Exit: nothing more runs
         }
+        if (!m_currentFile.isEmpty()) {
+            m_browser.PointAtResult();
+        }
     }
     m_openAction->setEnabled(true);
     m_decoding = false;
@@ -544,6 +600,138 @@ void MainWindow::UpdateTlmFileMenu() {
     m_tlmFileMenu->menuAction()->setEnabled(enabled);
     m_writeCsvAction->setEnabled(enabled);
     m_writeTlmAction->setEnabled(enabled);
+}
+
+// Live reception.
+
+bool MainWindow::RefuseOpenWhileReceiving() {
+    if (!m_receiving) {
+        return false;
+    }
+    m_messageBox->Show(this, QStringLiteral("The window is receiving from a modem and shows "
+                                            "those beacons. Choose File > Stop Receiving "
+                                            "before opening captures."));
+    return true;
+}
+
+void MainWindow::OnReceive() {
+    if (m_receiving) {
+        return;
+    }
+    if (m_decoding) {
+        m_messageBox->Show(this, QStringLiteral("Captures are being opened. Receive from a "
+                                                "modem once they are decoded."));
+        return;
+    }
+    const std::optional<ReceiveSettings> chosen = m_receiveDialog(this, ReceiveSettings::Load());
+    if (!chosen) {
+        return;
+    }
+    chosen->Save();
+    QString error;
+    if (!m_receiver->Start(chosen->host, chosen->port, chosen->captureFolder, error)) {
+        m_messageBox->Show(this, error);
+        return;
+    }
+    // One Open command for everything received: the count starts at 0.
+    m_receiving = true;
+    m_tableRestarted = false;
+    m_captureProblem.clear();
+    m_currentFile = QDir::toNativeSeparators(m_receiver->CapturePath());
+    // The captures of this reception are the files of its Open command: the TLM File exports
+    // and a cancelled Open later read them.
+    m_fileQueue->Clear();
+    m_fileQueue->AddItem(m_currentFile);
+    StartOpenCommand(m_state);
+    m_state.EscapePending = false;
+    m_liveScanner = std::make_unique<CaptureScanner>(m_state, *m_liveOperations);
+    ClearValueBoxes();
+    m_browser.PointAtResult();
+    m_receiveAction->setEnabled(false);
+    m_stopReceivingAction->setEnabled(true);
+    UpdateTlmFileMenu();
+    ShowReceptionStatus();
+}
+
+void MainWindow::OnStopReceiving() {
+    if (!m_receiving) {
+        return;
+    }
+    m_receiver->Stop();
+    m_receiving = false;
+    m_liveScanner.reset();
+    if (m_plotTimer.isActive()) {
+        PlotReceived();
+    }
+    m_receiveAction->setEnabled(true);
+    m_stopReceivingAction->setEnabled(false);
+    UpdateTlmFileMenu();
+    m_statusLine->setText(QStringLiteral("Stopped receiving - %1 beacons - %2")
+                              .arg(m_state.BeaconCount)
+                              .arg(m_currentFile));
+}
+
+void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
+    if (!m_receiving || !m_liveScanner) {
+        return;
+    }
+    if (frame.recorded) {
+        m_captureProblem.clear();
+        const QString capture = QDir::toNativeSeparators(m_receiver->CapturePath());
+        if (capture != m_currentFile) {
+            m_currentFile = capture;  // a new capture, at UTC midnight
+            m_fileQueue->AddItem(m_currentFile);
+        }
+    }
+    // A beacon's record is its command byte and a 270-byte frame. With the table full, the
+    // next beacon starts a new count, as a new Open would; the capture keeps everything.
+    const bool beacon = frame.frame.size() + 2 == kBeaconLength;
+    if (beacon && m_state.BeaconCount >= BeaconTable::kCapacity) {
+        StartOpenCommand(m_state);
+        m_tableRestarted = true;
+    }
+    const int before = m_state.BeaconCount;
+    m_liveScanner->Feed(frame.captureBytes);
+    if (m_state.BeaconCount != before) {
+        m_browser.PointAtNewBeacon();
+        SchedulePlot();
+        UpdateTlmFileMenu();
+    }
+    ShowReceptionStatus();
+}
+
+void MainWindow::SchedulePlot() {
+    if (!m_sinceLastPlot.isValid() || m_sinceLastPlot.elapsed() >= kPlotIntervalMs) {
+        PlotReceived();
+    } else if (!m_plotTimer.isActive()) {
+        m_plotTimer.start(kPlotIntervalMs - static_cast<int>(m_sinceLastPlot.elapsed()));
+    }
+}
+
+void MainWindow::PlotReceived() {
+    m_plotTimer.stop();
+    m_sinceLastPlot.start();
+    m_browser.PlotParameter(m_browser.SelectedParameter());
+}
+
+void MainWindow::ShowReceptionStatus() {
+    if (!m_receiving) {
+        return;
+    }
+    const ConnectionStatus& status = m_receiver->Status();
+    QString text;
+    if (status.state == ConnectionStatus::State::Receiving) {
+        text = QStringLiteral("Receiving from %1 - %2 beacons - %3")
+                   .arg(status.Address())
+                   .arg(m_state.BeaconCount)
+                   .arg(m_captureProblem.isEmpty() ? m_currentFile : m_captureProblem);
+        if (m_tableRestarted) {
+            text += QStringLiteral(" - the table was full: counting again from 1");
+        }
+    } else {
+        text = status.Text();
+    }
+    m_statusLine->setText(text);
 }
 
 // The "TLM File" menu.
@@ -632,7 +820,7 @@ bool MainWindow::PumpEvents() {
     return toolkit::PumpEvents();
 }
 
-int MainWindow::ReadScrollPosition() {
+int MainWindow::ReadScrollPosition() const {
     return m_beaconScrollBar->Value();
 }
 
@@ -644,16 +832,12 @@ void MainWindow::SetScrollMaximum(int maximum) {
     m_beaconScrollBar->SetMax(maximum);
 }
 
+void MainWindow::SetScrollPosition(int position) {
+    m_beaconScrollBar->SetValue(position);
+}
+
 void MainWindow::SelectParameter(int k) {
     m_parameterSelectors->SetValue(k, true);
-}
-
-void MainWindow::ShowBeacon(int n) {
-    m_browser.ShowBeacon(n);
-}
-
-void MainWindow::PlotParameter(int k) {
-    m_browser.PlotParameter(k);
 }
 
 // What the browser and the chart loading write.

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "beacon_browser.h"
 #include "decoding_state.h"
+#include "receive_settings.h"
 #include "window_operations.h"
 
 class QAction;
@@ -33,7 +38,11 @@ class StorageListBox;
 class StorageTextBox;
 }  // namespace toolkit
 
+class CaptureScanner;
 class ChartBridge;
+class LiveReceiver;
+struct ReceivedFrame;
+struct ConnectionStatus;
 enum class BeaconFileFormat;
 
 // What the main window takes from outside. Tests answer the dialogs in place of the user and
@@ -42,6 +51,9 @@ struct WindowServices {
     toolkit::FileDialogAdapter* fileDialog = nullptr;  // nullptr: Qt's file dialog
     toolkit::MessageBoxAdapter* messageBox = nullptr;  // nullptr: Qt's message box
     QString programDirectory;                          // empty: the program's own directory
+    // Asks where to receive from, starting from the remembered settings; nothing when the
+    // user cancels. Empty: the Receive from Modem dialog.
+    std::function<std::optional<ReceiveSettings>(QWidget*, const ReceiveSettings&)> receiveDialog;
 };
 
 // The program's working window: the parameter grid, the chart, the bottom bar, the
@@ -62,8 +74,8 @@ public:
     // - innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule;
     // - the bottom bar: screenshotButton, statusLine, counter, beaconScrollBar;
     // - never shown: frameLog, beaconLog, fileQueue, hexDump, screenshotCanvas;
-    // - menus: fileMenu, openAction, exitAction, tlmFileMenu, writeCsvAction,
-    //   writeTlmAction, infoAction.
+    // - menus: fileMenu, openAction, receiveAction, stopReceivingAction, exitAction,
+    //   tlmFileMenu, writeCsvAction, writeTlmAction, infoAction.
     // The object name of grid control `role` ("parameterSelector", "valueBox", "unitLabel")
     // of parameter k, 0 naming the template.
     static QString GridControlName(const char* role, int k);
@@ -75,6 +87,10 @@ public:
     const QString& ImagePath() const { return m_imagePath; }
     // True while the Open command is decoding its queue.
     bool Decoding() const { return m_decoding; }
+    // True from File > Receive from Modem... until File > Stop Receiving.
+    bool Receiving() const { return m_receiving; }
+    // The live receiver (its timing and frames are for tests and benchmarks).
+    LiveReceiver& Receiver() { return *m_receiver; }
 
     // The decode pass's window operations.
     void ClearValueBoxes() override;
@@ -84,12 +100,6 @@ public:
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
     bool PumpEvents() override;
-    int ReadScrollPosition() override;
-    void SetCounterText(std::string_view text) override;
-    void SetScrollMaximum(int maximum) override;
-    void SelectParameter(int k) override;
-    void ShowBeacon(int n) override;
-    void PlotParameter(int k) override;
 
 public slots:
     // File > Open: the file dialog, then the decode of the chosen captures.
@@ -97,6 +107,11 @@ public slots:
     // The Open command for these paths without the dialog (command line, drops): the queue
     // becomes these paths, which are decoded in order. Refused during a pass, and for none.
     void OpenCaptures(const QStringList& paths);
+    // File > Receive from Modem...: asks for the modem and the capture folder, then decodes
+    // every frame received as one Open command, keeping them all in captures.
+    void OnReceive();
+    // File > Stop Receiving: the connection is closed, the capture complete.
+    void OnStopReceiving();
     // TLM File > Write CSV File / Write TLM File: the save dialog, then the beacon table of
     // the last Open command's files as keldar-decode --csv / --json writes it.
     void OnWriteCsvFile();
@@ -128,6 +143,11 @@ private:
     void SetFrameCaption(std::string_view caption) override;
     bool BarsTicked() const override;
     ChartControl& Chart() override;
+    void SetCounterText(std::string_view text) override;
+    int ReadScrollPosition() const override;
+    void SetScrollMaximum(int maximum) override;
+    void SetScrollPosition(int position) override;
+    void SelectParameter(int k) override;
 
     // Grid controls of parameter k, 0 naming the template; nullptr for any other k.
     toolkit::OptionButton* Selector(int k) const;
@@ -143,6 +163,12 @@ private:
     void DecodeQueue();
     // The "TLM File" menu: enabled whenever beacons are stored and no pass runs.
     void UpdateTlmFileMenu();
+    void TakeReceivedFrame(const ReceivedFrame& frame);
+    void ShowReceptionStatus();
+    void SchedulePlot();
+    void PlotReceived();
+    // Tells why an Open cannot start now (receiving); false when it can.
+    bool RefuseOpenWhileReceiving();
     void WriteBeaconFileCommand(BeaconFileFormat format);
 
     DecodingState m_state;
@@ -158,6 +184,18 @@ private:
     QString m_imagePath;   // prefix of screenshot file names
     QString m_configPath;  // conf.ini, read at start-up only
     bool m_decoding = false;
+
+    // Live reception: the receiver, the decode pass its frames go through, and the chart
+    // replotted at most five times a second.
+    std::unique_ptr<LiveReceiver> m_receiver;
+    std::unique_ptr<WindowOperations> m_liveOperations;
+    std::unique_ptr<CaptureScanner> m_liveScanner;
+    bool m_receiving = false;
+    bool m_tableRestarted = false;  // the table filled up and a new count began
+    QString m_captureProblem;       // why the last frame could not be recorded
+    QTimer m_plotTimer;
+    QElapsedTimer m_sinceLastPlot;
+    std::function<std::optional<ReceiveSettings>(QWidget*, const ReceiveSettings&)> m_receiveDialog;
 
     QWidget* m_inner = nullptr;
     toolkit::OptionButtonGroup* m_parameterSelectors = nullptr;
@@ -179,6 +217,8 @@ private:
     toolkit::PictureBox* m_screenshotCanvas = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_openAction = nullptr;
+    QAction* m_receiveAction = nullptr;
+    QAction* m_stopReceivingAction = nullptr;
     QAction* m_exitAction = nullptr;
     QMenu* m_tlmFileMenu = nullptr;
     QAction* m_writeCsvAction = nullptr;

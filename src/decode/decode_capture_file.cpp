@@ -63,12 +63,6 @@ DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
     }
 
     window.SetBusyCursor(false);
-    // The position is read before the new maximum can move it.
-    window.SetCounterText(CounterText(window.ReadScrollPosition(), state.BeaconCount));
-    window.SetScrollMaximum(state.BeaconCount);
-    window.SelectParameter(1);
-    window.ShowBeacon(1);
-    window.PlotParameter(1);
     return outcome;
 }
 

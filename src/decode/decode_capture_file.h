@@ -20,9 +20,10 @@ struct DecodeOutcome {
 inline constexpr std::size_t kCaptureBlockBytes = 1 << 16;
 
 // The decode pass over one capture file: clears the value boxes, scans the file's records
-// into the logs and the beacon table, and at the end points the counter, the scroll bar, the
-// selection, the browser and the chart at the result. The closing steps also run when the
-// file cannot be opened or read; a read error ends the scan like the end of the file.
+// into the logs and the beacon table, and turns the busy cursor off again, also when the file
+// cannot be opened or read (a read error ends the scan like the end of the file). Pointing the
+// window at the result (counter, scroll bar, selection, shown beacon, chart) is the browser's
+// step that follows, shared with every beacon received live.
 // The file is read in blocks of `blockBytes`; any size gives the same pass.
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
                                 WindowOperations& window, const PumpSchedule& schedule = {},

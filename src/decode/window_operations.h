@@ -34,18 +34,8 @@ public:
     // Appends the line followed by CR LF to the hex dump.
     virtual void AppendHexDump(std::string_view line) = 0;
     // Lets pending window events run. Returns false when the program is ending: the pass
-    // then stops at once, without its closing steps.
+    // then stops at once, with the busy cursor left as it is.
     virtual bool PumpEvents() = 0;
-
-    // End of the pass.
-    virtual int ReadScrollPosition() = 0;
-    virtual void SetCounterText(std::string_view text) = 0;
-    virtual void SetScrollMaximum(int maximum) = 0;
-    // Selects parameter k's option button, which runs its click handling when that changes
-    // the selection.
-    virtual void SelectParameter(int k) = 0;
-    virtual void ShowBeacon(int n) = 0;
-    virtual void PlotParameter(int k) = 0;
 };
 
 }  // namespace keldar

@@ -81,6 +81,32 @@ void BeaconBrowser::OnParameterSelected(int k) {
     PlotParameter(k);
 }
 
+void BeaconBrowser::PointAtResult() {
+    m_controls.SetCounterText(CounterText(m_controls.ReadScrollPosition(), m_state.BeaconCount));
+    m_controls.SetScrollMaximum(m_state.BeaconCount);
+    m_controls.SelectParameter(1);
+    ShowBeacon(1);
+    PlotParameter(1);
+}
+
+void BeaconBrowser::PointAtNewBeacon() {
+    const int count = m_state.BeaconCount;
+    const int position = m_controls.ReadScrollPosition();
+    // The newest beacon before this one, or no beacon at all yet: the grid follows.
+    const bool following = position >= count - 1;
+    m_controls.SetScrollMaximum(count);
+    if (following) {
+        m_controls.SetScrollPosition(count);
+        m_controls.SetCounterText(CounterText(count, count));
+        ShowBeacon(count);
+    } else {
+        m_controls.SetCounterText(CounterText(m_controls.ReadScrollPosition(), count));
+    }
+    if (m_selectedParameter < 1 || m_selectedParameter > kParameterCount) {
+        m_controls.SelectParameter(1);
+    }
+}
+
 void BeaconBrowser::OnBarsToggled() {
     PlotParameter(m_selectedParameter);
 }

@@ -35,6 +35,14 @@ public:
     virtual void SetFrameCaption(std::string_view caption) = 0;   // the chart frame's title
     virtual bool BarsTicked() const = 0;                          // check box "B"
     virtual ChartControl& Chart() = 0;
+    // The beacon scroll bar. Setting its maximum or position runs its Change when the
+    // position moves.
+    virtual int ReadScrollPosition() const = 0;
+    virtual void SetScrollMaximum(int maximum) = 0;
+    virtual void SetScrollPosition(int position) = 0;
+    // Selects parameter k's selector, which runs its click handling when that changes the
+    // selection.
+    virtual void SelectParameter(int k) = 0;
 };
 
 // Writes the catalogue's captions into parameter selectors 1..27 and its units into the unit
@@ -69,6 +77,17 @@ public:
     // names no parameter (0 before any selection, or the template selector) loads no rows:
     // the chart is emptied rather than left showing a parameter that is no longer selected.
     void PlotParameter(int k);
+
+    // After a decode pass: the counter for the current scroll position (read before the new
+    // maximum can move it), the scroll bar's maximum at the beacon count, parameter 1
+    // selected, beacon 1 shown and parameter 1 plotted.
+    void PointAtResult();
+
+    // After each beacon received live: the counter and the scroll bar's maximum follow the
+    // count, and the grid moves on to the newest beacon unless the user has scrolled away
+    // from the newest one. Selects parameter 1 when none is selected yet; replotting the
+    // chart is left to the caller, which may bundle several beacons into one plot.
+    void PointAtNewBeacon();
 
     std::int16_t SelectedParameter() const { return m_selectedParameter; }
 

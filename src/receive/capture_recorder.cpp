@@ -16,9 +16,12 @@ namespace {
 // Two captures started within the same second get a counter after the time.
 constexpr int kMaxNamesPerSecond = 100;
 
-bool SyncToDisk(QFile& file) {
+bool SyncToDisk(QFile& file, bool toDisk = true) {
     if (!file.flush()) {
         return false;
+    }
+    if (!toDisk) {
+        return true;
     }
 #ifdef Q_OS_WIN
     return _commit(file.handle()) == 0;
@@ -82,7 +85,7 @@ bool CaptureRecorder::Append(std::span<const std::uint8_t> bytes, const QDateTim
     }
     const auto size = static_cast<qint64>(bytes.size());
     if (m_file.write(reinterpret_cast<const char*>(bytes.data()), size) != size ||
-        !SyncToDisk(m_file)) {
+        !SyncToDisk(m_file, m_syncToDisk)) {
         error = QStringLiteral("Cannot write the capture %1: %2")
                     .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString());
         // The next append starts a fresh file rather than adding to a damaged one.

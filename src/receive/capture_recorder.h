@@ -29,6 +29,10 @@ public:
     // could not be written to the disk.
     bool Append(std::span<const std::uint8_t> bytes, const QDateTime& receivedAt, QString& error);
 
+    // On by default: each append waits until the bytes are on the disk, not only handed to the
+    // system. Tests that record tens of thousands of frames turn it off.
+    void SetSyncToDisk(bool on) { m_syncToDisk = on; }
+
     // Closes the capture; everything appended is on the disk already.
     void Close();
 
@@ -45,6 +49,7 @@ private:
     QString m_folder;
     QFile m_file;
     QDate m_day;  // UTC day of the capture being written
+    bool m_syncToDisk = true;
 };
 
 }  // namespace keldar

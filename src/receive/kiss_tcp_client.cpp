@@ -70,7 +70,7 @@ void KissTcpClient::Connect() {
 
 void KissTcpClient::ReadAll() {
     std::array<std::uint8_t, 65536> block;
-    for (;;) {
+    while (m_socket.isReadable()) {
         qint64 count = m_socket.read(reinterpret_cast<char*>(block.data()), block.size());
         if (count <= 0) {
             return;

@@ -29,6 +29,7 @@ bool LiveReceiver::Start(const QString& host, quint16 port, const QString& captu
                          QString& error) {
     Stop();
     auto recorder = std::make_unique<CaptureRecorder>(captureFolder);
+    recorder->SetSyncToDisk(m_syncToDisk);
     if (!recorder->Start(m_clock(), error)) {
         return false;
     }

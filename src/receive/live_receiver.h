@@ -29,6 +29,8 @@ public:
     // The current UTC time by default; tests give a clock of their own.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     KissTcpClient& Client() { return m_client; }
+    // Whether each frame waits until it is on the disk (the default); see CaptureRecorder.
+    void SetSyncToDisk(bool on) { m_syncToDisk = on; }
 
     // Creates the first capture in `captureFolder` and starts connecting. False, with a
     // message, when the capture cannot be created; nothing is received then.
@@ -53,6 +55,7 @@ private:
     KissTcpClient m_client;
     std::unique_ptr<CaptureRecorder> m_recorder;
     Clock m_clock;
+    bool m_syncToDisk = true;
     // The modem's timestamp record not yet used by a frame.
     std::optional<QByteArray> m_pendingTimestamp;
 };

@@ -191,7 +191,7 @@ TEST(BeaconTable, CountStopsAt32767AndLaterBeaconsAreOnlyLogged) {
     EXPECT_EQ(window.hexDump.size(), 32769u * 818);
     EXPECT_EQ(state.Table.At(32767).Value(1), 32767);
     EXPECT_EQ(state.Table.At(1).Value(1), 1);
-    EXPECT_EQ(window.calls.back(), "Plot 1");
+    EXPECT_EQ(window.calls.back(), "Busy off");
 }
 
 }  // namespace

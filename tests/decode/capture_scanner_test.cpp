@@ -122,37 +122,29 @@ TEST(CaptureScanner, LengthStopsAt32767AndEscapesLeaveItThere) {
     EXPECT_EQ(state.Frame(512), 0x11);               // only 512 positions are stored
 }
 
-TEST(CaptureScanner, ClosingStepsFollowTheRecordsInOrder) {
+TEST(CaptureScanner, ThePassOperationsFollowTheRecordsInOrder) {
     DecodingState state;
     RecordingWindow window;
-    window.scrollPosition = 3;
     DecodeBytes(BeaconBuilder("ABC", 0, "DEF", 1).Record(), state, window);
     const std::vector<std::string> expected = {"ClearValueBoxes",
                                                "Busy on",
                                                "FrameLog ABC---DEF-1|  272",
                                                "BeaconLog DEF-1 | 272",
                                                "HexDump",
-                                               "Busy off",
-                                               "ReadScroll",
-                                               "Counter #3 / 1",
-                                               "ScrollMax 1",
-                                               "Select 1",
-                                               "ShowBeacon 1",
-                                               "Plot 1"};
+                                               "Busy off"};
     EXPECT_EQ(window.calls, expected);
 }
 
-TEST(CaptureScanner, FileThatCannotBeOpenedStillRunsTheClosingSteps) {
+TEST(CaptureScanner, FileThatCannotBeOpenedStillEndsThePass) {
     DecodingState state;
     state.BeaconCount = 4;  // left by an earlier file of the same command
     RecordingWindow window;
     DecodeOutcome outcome = DecodeCaptureFile("/nonexistent/keldar/none.kss", state, window);
     EXPECT_FALSE(outcome.readCompletely);
     EXPECT_FALSE(outcome.error.empty());
-    const std::vector<std::string> expected = {"ClearValueBoxes", "Busy on",        "Busy off",
-                                               "ReadScroll",      "Counter #1 / 4", "ScrollMax 4",
-                                               "Select 1",        "ShowBeacon 1",   "Plot 1"};
+    const std::vector<std::string> expected = {"ClearValueBoxes", "Busy on", "Busy off"};
     EXPECT_EQ(window.calls, expected);
+    EXPECT_EQ(state.BeaconCount, 4);
 }
 
 TEST(CaptureScanner, DirectoryIsReportedAsUnreadable) {
@@ -162,7 +154,7 @@ TEST(CaptureScanner, DirectoryIsReportedAsUnreadable) {
     DecodeOutcome outcome = DecodeCaptureFile(capture.dir().string(), state, window);
     EXPECT_FALSE(outcome.readCompletely);
     EXPECT_TRUE(window.frameLog.empty());
-    EXPECT_EQ(window.calls.back(), "Plot 1");
+    EXPECT_EQ(window.calls.back(), "Busy off");
 }
 
 // A look at the clock after every `checkBytes` bytes, each pumping (no interval).

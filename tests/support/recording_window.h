@@ -15,7 +15,6 @@ public:
     std::vector<std::string> beaconLog;
     std::string hexDump;
     int pumps = 0;
-    int scrollPosition = 1;
     int stopAfterPumps = -1;  // PumpEvents answers false from this pump on (-1: never)
     KeptLogs kept = kAllLogs;
 
@@ -40,19 +39,6 @@ public:
         calls.push_back("Pump");
         return stopAfterPumps < 0 || pumps < stopAfterPumps;
     }
-    int ReadScrollPosition() override {
-        calls.push_back("ReadScroll");
-        return scrollPosition;
-    }
-    void SetCounterText(std::string_view text) override {
-        calls.push_back("Counter " + std::string(text));
-    }
-    void SetScrollMaximum(int maximum) override {
-        calls.push_back("ScrollMax " + std::to_string(maximum));
-    }
-    void SelectParameter(int k) override { calls.push_back("Select " + std::to_string(k)); }
-    void ShowBeacon(int n) override { calls.push_back("ShowBeacon " + std::to_string(n)); }
-    void PlotParameter(int k) override { calls.push_back("Plot " + std::to_string(k)); }
 };
 
 }  // namespace keldar::testing

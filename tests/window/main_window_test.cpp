@@ -125,7 +125,7 @@ void MainWindowTest::counterShowsTheWidestTextWhole() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     const QString widest = "#32767 / 32767";
-    window.SetCounterText(widest.toStdString());
+    ui.counter->setText(widest);
     QCOMPARE(ui.counter->text(), widest);
     // Two pixels on either side of the text and one for the cursor, as the line edit keeps.
     QVERIFY(ui.counter->fontMetrics().horizontalAdvance(widest) + 5 <=

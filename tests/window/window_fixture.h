@@ -137,7 +137,7 @@ public:
     AnsweringDialog dialog;
     RecordingMessages messages;
 
-    WindowServices Services() { return {&dialog, &messages, directory.path()}; }
+    WindowServices Services() { return {&dialog, &messages, directory.path(), {}}; }
 
     QString Write(const QString& name, const Bytes& bytes) {
         const QString path = directory.filePath(name);

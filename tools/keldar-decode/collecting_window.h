@@ -35,12 +35,6 @@ public:
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
     bool PumpEvents() override { return true; }
-    int ReadScrollPosition() override { return 1; }
-    void SetCounterText(std::string_view) override {}
-    void SetScrollMaximum(int) override {}
-    void SelectParameter(int) override {}
-    void ShowBeacon(int) override {}
-    void PlotParameter(int) override {}
 
 private:
     Logs m_keep;

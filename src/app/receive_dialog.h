@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+#include "receive_settings.h"
+
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+namespace keldar {
+
+// File > Receive from Modem...: which modem to receive from and where to keep the captures.
+// Controls by object name: presetBox, hostBox, portBox, captureFolderBox, browseButton.
+class ReceiveDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReceiveDialog(const ReceiveSettings& settings, QWidget* parent = nullptr);
+
+    ReceiveSettings Settings() const;
+
+    // Fills host and port from preset i of kModemPresets.
+    void ApplyPreset(int i);
+
+private:
+    void Browse();
+    void CheckAndAccept();
+
+    QComboBox* m_presetBox = nullptr;
+    QLineEdit* m_hostBox = nullptr;
+    QSpinBox* m_portBox = nullptr;
+    QLineEdit* m_captureFolderBox = nullptr;
+};
+
+}  // namespace keldar

@@ -1,0 +1,54 @@
+#include "receive_settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace keldar {
+
+namespace {
+
+// The user's keldar settings file, beside the configuration of the other keldar programs.
+QSettings UserSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("keldar"),
+                     QStringLiteral("keldar"));
+}
+
+}  // namespace
+
+QString DefaultCaptureFolder() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) {
+        documents = QDir::homePath();
+    }
+    return QDir(documents).filePath(QStringLiteral("keldar"));
+}
+
+ReceiveSettings ReceiveSettings::Load() {
+    ReceiveSettings settings;
+    QSettings stored = UserSettings();
+    stored.beginGroup(QStringLiteral("receive"));
+    settings.host = stored.value(QStringLiteral("host"), settings.host).toString();
+    const uint port = stored.value(QStringLiteral("port"), settings.port).toUInt();
+    if (port >= 1 && port <= 65535) {
+        settings.port = static_cast<quint16>(port);
+    }
+    settings.captureFolder = stored.value(QStringLiteral("captureFolder")).toString();
+    if (settings.host.trimmed().isEmpty()) {
+        settings.host = ReceiveSettings().host;
+    }
+    if (settings.captureFolder.isEmpty()) {
+        settings.captureFolder = DefaultCaptureFolder();
+    }
+    return settings;
+}
+
+void ReceiveSettings::Save() const {
+    QSettings stored = UserSettings();
+    stored.beginGroup(QStringLiteral("receive"));
+    stored.setValue(QStringLiteral("host"), host);
+    stored.setValue(QStringLiteral("port"), port);
+    stored.setValue(QStringLiteral("captureFolder"), captureFolder);
+}
+
+}  // namespace keldar

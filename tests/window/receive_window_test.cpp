@@ -1,0 +1,283 @@
+// File > Receive from Modem... against a local KISS server: the live display, the status
+// line, the refusals between Open and receiving, and the dialog's remembered settings.
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+#include "live_receiver.h"
+#include "receive_dialog.h"
+#include "window_fixture.h"
+
+namespace keldar::testing {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return done();
+}
+
+// A modem's KISS server on 127.0.0.1 that sends what the test gives it.
+class Modem {
+public:
+    Modem() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_client = socket;
+            }
+        });
+    }
+    quint16 Port() const { return m_server.serverPort(); }
+    bool Connected() const { return m_client != nullptr; }
+    void Send(const Bytes& bytes) {
+        m_client->write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<qint64>(bytes.size()));
+        m_client->flush();
+    }
+
+private:
+    QTcpServer m_server;
+    QTcpSocket* m_client = nullptr;
+};
+
+// The workspace's services with a Receive dialog that answers `settings`.
+WindowServices ReceivingServices(Workspace& workspace, const ReceiveSettings& settings) {
+    WindowServices services = workspace.Services();
+    services.receiveDialog = [settings](QWidget*, const ReceiveSettings&) {
+        return std::optional<ReceiveSettings>(settings);
+    };
+    return services;
+}
+
+QStringList Captures(const QString& folder) {
+    return QDir(folder).entryList({"keldar-*.kss"}, QDir::Files);
+}
+
+}  // namespace
+
+class ReceiveWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The remembered settings go to a folder of the test's own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    }
+    void beaconsArriveLiveAndTheGridFollowsTheNewest();
+    void openAndReceivingRefuseEachOther();
+    void statusLineTellsConnectingAndLost();
+    void captureFolderThatCannotBeWrittenIsReported();
+    void fullTableStartsANewCount();
+    void dialogOffersPresetsAndRemembersTheSettings();
+
+private:
+    QTemporaryDir m_settingsDir;
+};
+
+void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
+    Workspace workspace;
+    Modem modem;
+    const QString folder = workspace.directory.filePath("captures");
+    MainWindow window(ReceivingServices(workspace, {"127.0.0.1", modem.Port(), folder}));
+    const WindowControls ui(window);
+    auto* receive = Find<QAction>(window, "receiveAction");
+    auto* stop = Find<QAction>(window, "stopReceivingAction");
+    QVERIFY(!stop->isEnabled());
+
+    receive->trigger();
+    QVERIFY(window.Receiving());
+    QVERIFY(!receive->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QVERIFY(WaitFor([&] { return modem.Connected(); }));
+    QVERIFY(WaitFor([&] { return ui.statusLine->text().startsWith("Receiving from"); }));
+    const QStringList captures = Captures(folder);
+    QCOMPARE(captures.size(), 1);
+    const QString path = QDir::toNativeSeparators(QDir(folder).filePath(captures[0]));
+    const QString address = QString("127.0.0.1:%1").arg(modem.Port());
+    QCOMPARE(ui.statusLine->text(),
+             QString("Receiving from %1 - 0 beacons - %2").arg(address, path));
+
+    modem.Send(Pass(3, 100, "2024-05-17 12:00:01.000 UTC"));
+    QVERIFY(WaitFor([&] { return ui.counter->text() == "#3 / 3"; }));
+    QCOMPARE(ui.scrollBar->Max(), 3);
+    QCOMPARE(ui.scrollBar->Value(), 3);
+    QCOMPARE(ui.ValueBox(1)->text(), QString("102"));
+    QCOMPARE(ui.statusLine->text(),
+             QString("Receiving from %1 - 3 beacons - %2").arg(address, path));
+    QCOMPARE(window.SelectedParameter(), 1);
+    QVERIFY(WaitFor([&] { return ui.chart->RowCount() == 3; }));
+    QCOMPARE(ui.chart->CellValue(3), 102.0);
+
+    // Scrolled away from the newest: the grid stays, the counter and the maximum follow.
+    ui.scrollBar->SetValue(1);
+    QCOMPARE(ui.ValueBox(1)->text(), QString("100"));
+    modem.Send(Beacon(103));
+    QVERIFY(WaitFor([&] { return ui.counter->text() == "#1 / 4"; }));
+    QCOMPARE(ui.scrollBar->Max(), 4);
+    QCOMPARE(ui.ValueBox(1)->text(), QString("100"));
+    QVERIFY(WaitFor([&] { return ui.chart->RowCount() == 4; }));
+
+    // Back at the newest: it follows again.
+    ui.scrollBar->SetValue(4);
+    modem.Send(Beacon(104));
+    QVERIFY(WaitFor([&] { return ui.counter->text() == "#5 / 5"; }));
+    QCOMPARE(ui.ValueBox(1)->text(), QString("104"));
+
+    stop->trigger();
+    QVERIFY(!window.Receiving());
+    QVERIFY(receive->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    // The capture is the reception's file, for the TLM File exports.
+    QCOMPARE(ui.fileQueue->Items(), QStringList{path});
+    QVERIFY(ui.writeCsv->isEnabled());
+    // The capture holds everything, and opens as any capture does.
+    workspace.dialog.Choose(QDir::fromNativeSeparators(path));
+    ui.open->trigger();
+    QCOMPARE(window.State().BeaconCount, 5);
+    QCOMPARE(ui.beaconLog->ListCount(), 10);  // received, then opened
+}
+
+void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
+    Workspace workspace;
+    Modem modem;
+    MainWindow window(ReceivingServices(
+        workspace, {"127.0.0.1", modem.Port(), workspace.directory.filePath("captures")}));
+    const WindowControls ui(window);
+    auto* receive = Find<QAction>(window, "receiveAction");
+
+    receive->trigger();
+    QVERIFY(window.Receiving());
+    workspace.dialog.Choose(workspace.Write("a.kss", Pass(2, 1, "")));
+    ui.open->trigger();
+    QCOMPARE(workspace.messages.shown.size(), 1);
+    QVERIFY(workspace.messages.shown[0].contains("Stop Receiving"));
+    QVERIFY(workspace.dialog.requests.isEmpty());  // the dialog never opened
+    window.OpenCaptures({workspace.directory.filePath("a.kss")});
+    QCOMPARE(workspace.messages.shown.size(), 2);
+    QCOMPARE(window.State().BeaconCount, 0);
+    Find<QAction>(window, "stopReceivingAction")->trigger();
+    workspace.dialog.answers.clear();
+
+    // Receiving asked for in the middle of a pass is refused too.
+    workspace.dialog.Choose(workspace.Write("b.kss", Pass(50, 1, "")));
+    QTimer::singleShot(0, &window, [&] { receive->trigger(); });
+    ui.open->trigger();
+    QCOMPARE(window.State().BeaconCount, 50);
+    QVERIFY(!window.Receiving());
+    QCOMPARE(workspace.messages.shown.size(), 3);
+    QVERIFY(workspace.messages.shown[2].contains("being opened"));
+}
+
+void ReceiveWindowTest::statusLineTellsConnectingAndLost() {
+    quint16 port = 0;
+    {
+        Modem gone;
+        port = gone.Port();
+    }
+    Workspace workspace;
+    MainWindow window(
+        ReceivingServices(workspace, {"127.0.0.1", port, workspace.directory.filePath("c")}));
+    const WindowControls ui(window);
+    QStringList texts;
+    QObject::connect(ui.statusLine, &QLineEdit::textChanged,
+                     [&](const QString& text) { texts.append(text); });
+    Find<QAction>(window, "receiveAction")->trigger();
+    QVERIFY(WaitFor([&] { return ui.statusLine->text().startsWith("Connection lost ("); }));
+    QVERIFY(texts.contains(QString("Connecting to 127.0.0.1:%1").arg(port)));
+    QVERIFY2(ui.statusLine->text().endsWith("), retrying in 1 s"),
+             qPrintable(ui.statusLine->text()));
+    Find<QAction>(window, "stopReceivingAction")->trigger();
+}
+
+void ReceiveWindowTest::captureFolderThatCannotBeWrittenIsReported() {
+    Workspace workspace;
+    const QString blocker = workspace.Write("not-a-folder", {});
+    MainWindow window(ReceivingServices(workspace, {"127.0.0.1", 8001, blocker}));
+    Find<QAction>(window, "receiveAction")->trigger();
+    QVERIFY(!window.Receiving());
+    QCOMPARE(workspace.messages.shown.size(), 1);
+    QVERIFY2(workspace.messages.shown[0].startsWith("Cannot create"),
+             qPrintable(workspace.messages.shown[0]));
+}
+
+void ReceiveWindowTest::fullTableStartsANewCount() {
+    Workspace workspace;
+    Modem modem;
+    const QString folder = workspace.directory.filePath("captures");
+    MainWindow window(ReceivingServices(workspace, {"127.0.0.1", modem.Port(), folder}));
+    const WindowControls ui(window);
+    // Tens of thousands of frames: each one handed to the system, not waited for on the disk.
+    window.Receiver().SetSyncToDisk(false);
+    Find<QAction>(window, "receiveAction")->trigger();
+    QVERIFY(WaitFor([&] { return modem.Connected(); }));
+
+    constexpr int kFull = BeaconTable::kCapacity;
+    modem.Send(Pass(kFull + 2, 1, "2024-05-17 12:00:01.000 UTC"));
+    QVERIFY(WaitFor([&] { return ui.beaconLog->ListCount() == kFull + 2; }, 120000));
+    QCOMPARE(window.State().BeaconCount, 2);
+    QCOMPARE(ui.counter->text(), QString("#2 / 2"));
+    QCOMPARE(ui.ValueBox(1)->text(), QString::number(kFull + 2));
+    QVERIFY2(ui.statusLine->text().contains(" - 2 beacons - ") &&
+                 ui.statusLine->text().endsWith("the table was full: counting again from 1"),
+             qPrintable(ui.statusLine->text()));
+    Find<QAction>(window, "stopReceivingAction")->trigger();
+    // Every beacon is in the capture, each after a timestamp record: the modem's for the
+    // first, the reception time (C0 09, 27 characters, C0) for the others.
+    const QStringList captures = Captures(folder);
+    QCOMPARE(captures.size(), 1);
+    const auto sent = Pass(kFull + 2, 1, "2024-05-17 12:00:01.000 UTC").size();
+    QCOMPARE(QFileInfo(QDir(folder).filePath(captures[0])).size(),
+             static_cast<qint64>(sent + (kFull + 1) * 30));
+}
+
+void ReceiveWindowTest::dialogOffersPresetsAndRemembersTheSettings() {
+    // Settings of their own: the other tests remembered theirs.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    const ReceiveSettings defaults = ReceiveSettings::Load();
+    QCOMPARE(defaults.host, QString("127.0.0.1"));
+    QCOMPARE(defaults.port, quint16(8001));
+    QVERIFY(defaults.captureFolder.endsWith("/keldar"));
+
+    ReceiveDialog dialog(defaults);
+    auto* preset = Find<QComboBox>(dialog, "presetBox");
+    auto* host = Find<QLineEdit>(dialog, "hostBox");
+    auto* port = Find<QSpinBox>(dialog, "portBox");
+    QVERIFY(preset->currentText().startsWith("Dire Wolf"));
+    const std::vector<std::pair<QString, int>> presets = {
+        {"Dire Wolf (127.0.0.1:8001)", 8001},
+        {"soundmodem / gr-satellites (127.0.0.1:8100)", 8100},
+        {"QtSoundModem (127.0.0.1:8105)", 8105},
+    };
+    for (int i = 0; i < 3; ++i) {
+        host->setText("elsewhere");
+        dialog.ApplyPreset(i);
+        QCOMPARE(preset->currentText(), presets[static_cast<std::size_t>(i)].first);
+        QCOMPARE(host->text(), QString("127.0.0.1"));
+        QCOMPARE(port->value(), presets[static_cast<std::size_t>(i)].second);
+    }
+
+    ReceiveSettings chosen{"192.168.1.20", 8100, "/srv/captures"};
+    chosen.Save();
+    const ReceiveSettings remembered = ReceiveSettings::Load();
+    QCOMPARE(remembered.host, chosen.host);
+    QCOMPARE(remembered.port, chosen.port);
+    QCOMPARE(remembered.captureFolder, chosen.captureFolder);
+    ReceiveDialog again(remembered);
+    QCOMPARE(Find<QComboBox>(again, "presetBox")->currentText(), QString("Other"));
+    QCOMPARE(again.Settings().captureFolder, chosen.captureFolder);
+}
+
+}  // namespace keldar::testing
+
+QTEST_MAIN(keldar::testing::ReceiveWindowTest)
+#include "receive_window_test.moc"
