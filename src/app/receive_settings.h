@@ -15,7 +15,7 @@ struct ReceiveSettings {
     // Sharing received frames with SatNOGS: off until the user turns it on for a session;
     // the station's fields are remembered.
     bool share = false;
-    SharingSettings sharing;
+    SharingSettings sharing{};
 
     // The remembered settings, or the defaults (Dire Wolf on this computer).
     static ReceiveSettings Load();
