@@ -34,6 +34,7 @@
 #include "file_queue.h"
 #include "info_window.h"
 #include "live_receiver.h"
+#include "live_sharing.h"
 #include "message_box.h"
 #include "option_group.h"
 #include "picture_box.h"
@@ -42,6 +43,7 @@
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
+#include "sharing_text.h"
 #include "storage_controls.h"
 #include "twips.h"
 
@@ -650,7 +652,30 @@ void MainWindow::OnReceive() {
     m_receiveAction->setEnabled(false);
     m_stopReceivingAction->setEnabled(true);
     UpdateTlmFileMenu();
+    StartSharing(*chosen);
     ShowReceptionStatus();
+}
+
+void MainWindow::StartSharing(const ReceiveSettings& chosen) {
+    m_sharing.reset();
+    m_sharingProblem.clear();
+    if (!chosen.share) {
+        return;
+    }
+    auto sharing =
+        std::make_unique<LiveSharing>(chosen.sharing, DefaultSpoolFolder(chosen.captureFolder));
+    QString error;
+    if (!sharing->Start(&error)) {
+        // Receiving goes on: the captures keep every frame whether it is shared or not.
+        m_messageBox->Show(this, error + QStringLiteral(". The window receives without sharing."));
+        return;
+    }
+    connect(sharing.get(), &LiveSharing::countsChanged, this, &MainWindow::ShowReceptionStatus);
+    connect(sharing.get(), &LiveSharing::problem, this, [this](const QString& message) {
+        m_sharingProblem = message;
+        ShowReceptionStatus();
+    });
+    m_sharing = std::move(sharing);
 }
 
 void MainWindow::OnStopReceiving() {
@@ -666,9 +691,15 @@ void MainWindow::OnStopReceiving() {
     m_receiveAction->setEnabled(true);
     m_stopReceivingAction->setEnabled(false);
     UpdateTlmFileMenu();
-    m_statusLine->setText(QStringLiteral("Stopped receiving - %1 beacons - %2")
-                              .arg(m_state.BeaconCount)
-                              .arg(m_currentFile));
+    QString text = QStringLiteral("Stopped receiving - %1 beacons - %2")
+                       .arg(m_state.BeaconCount)
+                       .arg(m_currentFile);
+    if (m_sharing) {
+        // Frames still waiting stay in the spool and go out the next time sharing runs.
+        text += QStringLiteral(" - ") + m_sharing->CountsText();
+        m_sharing.reset();
+    }
+    m_statusLine->setText(text);
 }
 
 void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
@@ -689,6 +720,9 @@ void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
     if (beacon && m_state.BeaconCount >= BeaconTable::kCapacity) {
         StartOpenCommand(m_state);
         m_tableRestarted = true;
+    }
+    if (m_sharing) {
+        m_sharing->Take(frame);
     }
     const int before = m_state.BeaconCount;
     m_liveScanner->Feed(frame.captureBytes);
@@ -730,6 +764,10 @@ void MainWindow::ShowReceptionStatus() {
         }
     } else {
         text = status.Text();
+    }
+    if (m_sharing) {
+        text += QStringLiteral(" - ") +
+                (m_sharingProblem.isEmpty() ? m_sharing->CountsText() : m_sharingProblem);
     }
     m_statusLine->setText(text);
 }

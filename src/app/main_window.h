@@ -41,6 +41,7 @@ class StorageTextBox;
 class CaptureScanner;
 class ChartBridge;
 class LiveReceiver;
+class LiveSharing;
 struct ReceivedFrame;
 struct ConnectionStatus;
 enum class BeaconFileFormat;
@@ -91,6 +92,8 @@ public:
     bool Receiving() const { return m_receiving; }
     // The live receiver (its timing and frames are for tests and benchmarks).
     LiveReceiver& Receiver() { return *m_receiver; }
+    // Sharing the frames received with SatNOGS while receiving, if the user turned it on.
+    LiveSharing* Sharing() { return m_sharing.get(); }
 
     // The decode pass's window operations.
     void ClearValueBoxes() override;
@@ -167,6 +170,8 @@ private:
     void ShowReceptionStatus();
     void SchedulePlot();
     void PlotReceived();
+    // Starts sharing the frames received when the user turned it on in the dialog.
+    void StartSharing(const ReceiveSettings& chosen);
     // Tells why an Open cannot start now (receiving); false when it can.
     bool RefuseOpenWhileReceiving();
     void WriteBeaconFileCommand(BeaconFileFormat format);
@@ -193,6 +198,8 @@ private:
     bool m_receiving = false;
     bool m_tableRestarted = false;  // the table filled up and a new count began
     QString m_captureProblem;       // why the last frame could not be recorded
+    std::unique_ptr<LiveSharing> m_sharing;
+    QString m_sharingProblem;  // why the last frame could not be shared
     QTimer m_plotTimer;
     QElapsedTimer m_sinceLastPlot;
     std::function<std::optional<ReceiveSettings>(QWidget*, const ReceiveSettings&)> m_receiveDialog;

@@ -6,9 +6,12 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include "sharing_box.h"
 
 namespace keldar {
 
@@ -31,6 +34,12 @@ ReceiveDialog::ReceiveDialog(const ReceiveSettings& settings, QWidget* parent) :
     m_portBox->setValue(settings.port);
     m_captureFolderBox = new QLineEdit(QDir::toNativeSeparators(settings.captureFolder), this);
     m_captureFolderBox->setObjectName(QStringLiteral("captureFolderBox"));
+    m_sharingBox = new SharingBox(this);
+    m_sharingBox->SetFields(settings.sharing);
+    m_sharingProblem = new QLabel(this);
+    m_sharingProblem->setObjectName(QStringLiteral("sharingProblem"));
+    m_sharingProblem->setWordWrap(true);
+    m_sharingProblem->hide();
     auto* browseButton = new QPushButton(QStringLiteral("Browse..."), this);
     browseButton->setObjectName(QStringLiteral("browseButton"));
 
@@ -62,6 +71,8 @@ ReceiveDialog::ReceiveDialog(const ReceiveSettings& settings, QWidget* parent) :
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_sharingBox);
+    layout->addWidget(m_sharingProblem);
     layout->addWidget(buttons);
     setMinimumWidth(460);
 }
@@ -80,6 +91,8 @@ ReceiveSettings ReceiveDialog::Settings() const {
     settings.host = m_hostBox->text().trimmed();
     settings.port = static_cast<quint16>(m_portBox->value());
     settings.captureFolder = QDir::fromNativeSeparators(m_captureFolderBox->text().trimmed());
+    settings.share = m_sharingBox->IsOn();
+    settings.sharing = m_sharingBox->Settings();
     return settings;
 }
 
@@ -99,6 +112,15 @@ void ReceiveDialog::CheckAndAccept() {
     }
     if (m_captureFolderBox->text().trimmed().isEmpty()) {
         m_captureFolderBox->setFocus();
+        return;
+    }
+    // Sharing turned on without the whole station: nothing is sent, and the dialog says why.
+    const QString problem = m_sharingBox->Problem();
+    m_sharingProblem->setText(problem.isEmpty() ? QString()
+                                                : QStringLiteral("Cannot share: ") + problem + '.');
+    m_sharingProblem->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty()) {
+        m_sharingBox->setFocus();
         return;
     }
     accept();

@@ -5,13 +5,17 @@
 #include "receive_settings.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
 namespace keldar {
 
+class SharingBox;
+
 // File > Receive from Modem...: which modem to receive from and where to keep the captures.
-// Controls by object name: presetBox, hostBox, portBox, captureFolderBox, browseButton.
+// Controls by object name: presetBox, hostBox, portBox, captureFolderBox, browseButton,
+// sharingBox (see SharingBox) and sharingProblem, which says why sharing cannot start.
 class ReceiveDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +34,8 @@ private:
     QLineEdit* m_hostBox = nullptr;
     QSpinBox* m_portBox = nullptr;
     QLineEdit* m_captureFolderBox = nullptr;
+    SharingBox* m_sharingBox = nullptr;
+    QLabel* m_sharingProblem = nullptr;
 };
 
 }  // namespace keldar

@@ -40,6 +40,8 @@ ReceiveSettings ReceiveSettings::Load() {
     if (settings.captureFolder.isEmpty()) {
         settings.captureFolder = DefaultCaptureFolder();
     }
+    stored.endGroup();
+    settings.sharing = LoadSharingSettings(stored);
     return settings;
 }
 
@@ -49,6 +51,8 @@ void ReceiveSettings::Save() const {
     stored.setValue(QStringLiteral("host"), host);
     stored.setValue(QStringLiteral("port"), port);
     stored.setValue(QStringLiteral("captureFolder"), captureFolder);
+    stored.endGroup();
+    SaveSharingSettings(stored, sharing);
 }
 
 }  // namespace keldar

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "sharing_settings.h"
+
 namespace keldar {
 
 // Where the window receives from and records to, remembered between runs.
@@ -10,6 +12,10 @@ struct ReceiveSettings {
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 8001;
     QString captureFolder;  // empty: DefaultCaptureFolder()
+    // Sharing received frames with SatNOGS: off until the user turns it on for a session;
+    // the station's fields are remembered.
+    bool share = false;
+    SharingSettings sharing{};
 
     // The remembered settings, or the defaults (Dire Wolf on this computer).
     static ReceiveSettings Load();
