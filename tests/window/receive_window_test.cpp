@@ -11,43 +11,12 @@
 #include <QtTest>
 
 #include "live_receiver.h"
+#include "local_modem.h"
 #include "receive_dialog.h"
 #include "window_fixture.h"
 
 namespace keldar::testing {
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return done();
-}
-
-// A modem's KISS server on 127.0.0.1 that sends what the test gives it.
-class Modem {
-public:
-    Modem() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                m_client = socket;
-            }
-        });
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    bool Connected() const { return m_client != nullptr; }
-    void Send(const Bytes& bytes) {
-        m_client->write(reinterpret_cast<const char*>(bytes.data()),
-                        static_cast<qint64>(bytes.size()));
-        m_client->flush();
-    }
-
-private:
-    QTcpServer m_server;
-    QTcpSocket* m_client = nullptr;
-};
 
 // The workspace's services with a Receive dialog that answers `settings`.
 WindowServices ReceivingServices(Workspace& workspace, const ReceiveSettings& settings) {

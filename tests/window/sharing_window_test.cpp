@@ -13,6 +13,7 @@
 #include "live_receiver.h"
 #include "live_sharing.h"
 #include "local_http_server.h"
+#include "local_modem.h"
 #include "receive_dialog.h"
 #include "sharing_box.h"
 #include "sids_spool.h"
@@ -20,38 +21,6 @@
 
 namespace keldar::testing {
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return done();
-}
-
-// A modem's KISS server on 127.0.0.1 that sends what the test gives it.
-class Modem {
-public:
-    Modem() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                m_client = socket;
-            }
-        });
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    bool Connected() const { return m_client != nullptr; }
-    void Send(const Bytes& bytes) {
-        m_client->write(reinterpret_cast<const char*>(bytes.data()),
-                        static_cast<qint64>(bytes.size()));
-        m_client->flush();
-    }
-
-private:
-    QTcpServer m_server;
-    QTcpSocket* m_client = nullptr;
-};
 
 ReceiveSettings Sharing(quint16 port, const QString& folder, const QUrl& server, bool on) {
     ReceiveSettings settings{QStringLiteral("127.0.0.1"), port, folder};
