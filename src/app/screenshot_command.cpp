@@ -90,6 +90,15 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
         return ScreenshotOutcome::Refused;
     }
 
+    // The user's pictures folder, the default prefix where the program's folder is read-only,
+    // may not exist yet on a new account; any other missing folder stays a failure.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir::cleanPath(folder) == QDir::cleanPath(pictures) &&
+        !QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+    }
+
     const QString reason = toolkit::SavePicture(canvas, path);
     if (!reason.isEmpty()) {
         controls.messages->Show(

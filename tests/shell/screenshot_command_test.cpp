@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +101,7 @@ private slots:
     void reportsAFailedSave_data();
     void reportsAFailedSave();
     void savesWithoutAConverter();
+    void createsTheUsersPicturesFolderOnlyForTheDefault();
     void looksForTheConverterBesideTheProgramFirst();
     void findsTheInstalledConverterInLibexec();
 
@@ -234,6 +236,25 @@ void ScreenshotCommandTest::savesWithoutAConverter() {
     QVERIFY(QFileInfo(shots.filePath("pass1.bmp")).isFile());
     QCOMPARE(form.statusLine->text(), shots.filePath("pass1.bmp") + " saved");
     QVERIFY(form.messages.texts.isEmpty());
+}
+
+void ScreenshotCommandTest::createsTheUsersPicturesFolderOnlyForTheDefault() {
+    Form form;
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const auto outcome = keldar::TakeScreenshot(form.Controls(), "/logs/pass1.kss", pictures + u'/',
+                                                m_programDir.path());
+    const auto elsewhere = keldar::TakeScreenshot(form.Controls(), "/logs/pass1.kss",
+                                                  home.filePath("typo/"), m_programDir.path());
+    qputenv("HOME", savedHome);
+
+    QVERIFY2(pictures.startsWith(home.path()), qPrintable(pictures));
+    QCOMPARE(outcome, ScreenshotOutcome::Saved);
+    QVERIFY(QFileInfo(QDir(pictures).filePath("pass1.bmp")).isFile());
+    QCOMPARE(elsewhere, ScreenshotOutcome::Failed);
+    QVERIFY(!QFileInfo::exists(home.filePath("typo")));
 }
 
 void ScreenshotCommandTest::looksForTheConverterBesideTheProgramFirst() {
