@@ -1,6 +1,7 @@
 #include "frame_annotation.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -106,22 +107,23 @@ namespace {
 constexpr std::int64_t kMillisecondsLimit = 253402300800000;
 constexpr int kBinaryTimestampLength = 10;
 
-bool IsBinaryTimestamp(const FrameBuffer& frame, int length, bool endedWithFend,
-                       std::int64_t& milliseconds) {
+}  // namespace
+
+std::optional<std::int64_t> BinaryTimestampMilliseconds(std::span<const std::uint8_t> data) {
     // A text timestamp never starts with two NUL characters, so the two leading zero bytes
     // tell the binary form apart from a short text record.
-    if (!endedWithFend || length != kBinaryTimestampLength || frame(2) != 0 || frame(3) != 0) {
-        return false;
+    if (data.size() != 8 || data[0] != 0 || data[1] != 0) {
+        return std::nullopt;
     }
     std::int64_t value = 0;
-    for (int p = 2; p <= 9; ++p) {
-        value = value * 256 + frame(p);
+    for (std::uint8_t b : data) {
+        value = value * 256 + b;
     }
-    milliseconds = value;
-    return value < kMillisecondsLimit;
+    if (value >= kMillisecondsLimit) {
+        return std::nullopt;
+    }
+    return value;
 }
-
-}  // namespace
 
 std::string UtcTimestampText(std::int64_t milliseconds) {
     using namespace std::chrono;
@@ -147,9 +149,14 @@ std::string UtcTimestampText(std::int64_t milliseconds) {
 }
 
 std::string TimestampText(const FrameBuffer& frame, int length, bool endedWithFend) {
-    std::int64_t milliseconds = 0;
-    if (IsBinaryTimestamp(frame, length, endedWithFend, milliseconds)) {
-        return '\t' + UtcTimestampText(milliseconds);
+    if (endedWithFend && length == kBinaryTimestampLength) {
+        std::array<std::uint8_t, 8> data;
+        for (int p = 2; p <= 9; ++p) {
+            data[static_cast<std::size_t>(p - 2)] = frame(p);
+        }
+        if (auto milliseconds = BinaryTimestampMilliseconds(data)) {
+            return '\t' + UtcTimestampText(*milliseconds);
+        }
     }
     std::string text(kTimestampPositions, '\0');
     for (int p = 1; p <= kTimestampPositions; ++p) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,10 @@ void AppendBeaconLogLine(std::string& out, std::string_view source, int length);
 // since 1970 whose first two are zero) instead gives a TAB and "YYYY-MM-DD HH:MM:SS.mmm UTC",
 // the same shape as a text record.
 std::string TimestampText(const FrameBuffer& frame, int length, bool endedWithFend);
+
+// The milliseconds since 1970 that a gr-satellites timestamp's 8 data bytes hold (big-endian,
+// the first two zero, before the year 10000); nothing for any other bytes.
+std::optional<std::int64_t> BinaryTimestampMilliseconds(std::span<const std::uint8_t> data);
 
 // "YYYY-MM-DD HH:MM:SS.mmm UTC" for milliseconds since 1970-01-01 00:00 UTC.
 std::string UtcTimestampText(std::int64_t milliseconds);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kiss_escape.h"
+
 namespace keldar {
 
 // KISS command bytes as a modem sends them: the low nibble is the command, the high nibble the
@@ -18,10 +20,6 @@ constexpr bool IsDataCommand(std::uint8_t command) {
 constexpr int ChannelOf(std::uint8_t command) {
     return command >> 4;
 }
-
-// Appends the record in the form every capture holds: FEND, the content (command byte and
-// data) with FEND and FESC escaped, FEND.
-void AppendKissRecord(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> content);
 
 // The content of the timestamp record written for a frame that came without one: command byte
 // 9 and the 27 characters "YYYY-MM-DD HH:MM:SS.mmm UTC" of the reception time.

@@ -1,12 +1,9 @@
 #include "capture_audio.h"
 
 #include "audio_file.h"
+#include "capture_scanner.h"
 
 namespace keldar {
-
-namespace {
-constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
-}
 
 bool DataFrameReader::Feed(std::span<const std::uint8_t> piece, const FrameHandler& handler) {
     for (std::uint8_t b : piece) {

@@ -1,27 +1,13 @@
 #include "capture_builder.h"
 
-namespace keldar {
+#include "kiss_escape.h"
 
-namespace {
-constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
-}
+namespace keldar {
 
 Bytes KissRecord(std::span<const std::uint8_t> content) {
     Bytes record;
     record.reserve(content.size() + 8);
-    record.push_back(kFend);
-    for (std::uint8_t b : content) {
-        if (b == kFend) {
-            record.push_back(kFesc);
-            record.push_back(kTfend);
-        } else if (b == kFesc) {
-            record.push_back(kFesc);
-            record.push_back(kTfesc);
-        } else {
-            record.push_back(b);
-        }
-    }
-    record.push_back(kFend);
+    AppendKissRecord(record, content);
     return record;
 }
 
