@@ -1,30 +1,27 @@
 #include "capture_audio.h"
 
 #include "audio_file.h"
-#include "capture_scanner.h"
 
 namespace keldar {
 
+DataFrameReader::DataFrameReader()
+    : m_deframer([this](std::span<const std::uint8_t> content) {
+          // The deframer hands over no empty record, so the command byte is there.
+          if (m_stopped || (content[0] & 0x0F) != 0) {
+              return;
+          }
+          if (!(*m_handler)(Bytes(content.begin() + 1, content.end()))) {
+              m_stopped = true;
+          }
+      }) {}
+
 bool DataFrameReader::Feed(std::span<const std::uint8_t> piece, const FrameHandler& handler) {
-    for (std::uint8_t b : piece) {
-        if (b == kFend) {
-            const bool data = !m_record.empty() && (m_record[0] & 0x0F) == 0;
-            Bytes frame = data ? Bytes(m_record.begin() + 1, m_record.end()) : Bytes{};
-            m_record.clear();
-            m_escaped = false;
-            if (data && !handler(frame)) {
-                return false;
-            }
-        } else if (b == kFesc) {
-            m_escaped = true;
-        } else {
-            m_record.push_back(m_escaped && b == kTfend   ? kFend
-                               : m_escaped && b == kTfesc ? kFesc
-                                                          : b);
-            m_escaped = false;
-        }
+    if (!m_stopped) {
+        m_handler = &handler;
+        m_deframer.Feed(piece);
+        m_handler = nullptr;
     }
-    return true;
+    return !m_stopped;
 }
 
 std::vector<Bytes> CaptureDataFrames(std::span<const std::uint8_t> capture) {

@@ -8,6 +8,7 @@
 
 #include "capture_builder.h"
 #include "g3ruh_audio.h"
+#include "kiss_deframer.h"
 #include "sample_capture.h"
 
 namespace keldar {
@@ -21,13 +22,18 @@ class DataFrameReader {
 public:
     using FrameHandler = std::function<bool(const Bytes& frame)>;
 
-    // Hands every frame completed by `piece` to `handler`; stops and returns false as soon as
-    // the handler does.
+    DataFrameReader();
+    DataFrameReader(const DataFrameReader&) = delete;
+    DataFrameReader& operator=(const DataFrameReader&) = delete;
+
+    // Hands every frame completed by `piece` to `handler`; once the handler returns false, no
+    // more frames are handed over and Feed returns false.
     bool Feed(std::span<const std::uint8_t> piece, const FrameHandler& handler);
 
 private:
-    Bytes m_record;
-    bool m_escaped = false;
+    KissDeframer m_deframer;                  // calls back into this reader
+    const FrameHandler* m_handler = nullptr;  // the handler of the Feed under way
+    bool m_stopped = false;
 };
 
 // The frames of a whole capture.
