@@ -1,11 +1,14 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -69,6 +72,51 @@ private:
 // The KISS record of beacon `n` of a stream, told apart by its command count.
 inline Bytes NumberedBeacon(int n) {
     return BeaconBuilder().U16(34, static_cast<std::uint16_t>(n)).Record();
+}
+
+// Sends beacons `first` to `last` in blocks of 1000 and, after each block, runs events until
+// `count()` (the beacons the program has so far) reaches its end; false when a block is not all
+// there within `blockTimeoutMs`.
+inline bool SendBeacons(LocalModem& modem, int first, int last, const std::function<int()>& count,
+                        int blockTimeoutMs) {
+    for (int n = first; n <= last;) {
+        Bytes block;
+        const int end = std::min(last, n + 999);
+        for (; n <= end; ++n) {
+            Append(block, NumberedBeacon(n));
+        }
+        modem.Send(block);
+        if (!LocalModem::RunUntil([&] { return count() >= end; }, blockTimeoutMs)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Times one beacon an iteration, numbered on from `first`: idles between 0 and 190 ms, so the
+// beacon meets the program in every phase of its throttled work, sends it, and runs events
+// until `arrived(n)`, then `settle()`; the iteration's time is from its last byte at the
+// socket to then. Sets the worst_ms counter; a beacon not there within 10 s ends the benchmark
+// with `lost`.
+inline void TimeBeacons(
+    benchmark::State& state, LocalModem& modem, int first, const std::function<bool(int)>& arrived,
+    const char* lost, const std::function<void()>& settle = [] {}) {
+    int n = first - 1;
+    double worst = 0;
+    for (auto _ : state) {
+        ++n;
+        LocalModem::RunUntil([] { return false; }, (n * 37) % 200);
+        const Clock::time_point sent = modem.Send(NumberedBeacon(n));
+        if (!LocalModem::RunUntil([&] { return arrived(n); }, 10000)) {
+            state.SkipWithError(lost);
+            return;
+        }
+        settle();
+        const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+        worst = std::max(worst, seconds * 1000);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst;
 }
 
 }  // namespace keldar::bench

@@ -18,53 +18,21 @@
 
 namespace {
 
-using keldar::bench::Clock;
 using keldar::bench::LocalModem;
-using keldar::bench::NumberedBeacon;
 
 constexpr int kFull = 32767;
 constexpr int kTimed = 50;  // the last beacons before the table is full are timed
 
-// Sends beacons `first` to `last` in blocks and runs events until `count()` reaches `last`.
-bool Fill(LocalModem& modem, int first, int last, const std::function<int()>& count) {
-    for (int n = first; n <= last;) {
-        keldar::Bytes block;
-        const int end = std::min(last, n + 999);
-        for (; n <= end; ++n) {
-            keldar::Append(block, NumberedBeacon(n));
-        }
-        modem.Send(block);
-        if (!LocalModem::RunUntil([&] { return count() >= end; }, 60000)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Times the last `kTimed` beacons; `count()` is the number of beacons shown so far.
+// Times the last `kTimed` beacons; `count()` is the number of beacons stored so far.
 void TimeLastBeacons(benchmark::State& state, LocalModem& modem,
                      const std::function<int()>& count) {
-    if (!Fill(modem, 1, kFull - kTimed, count)) {
+    if (!keldar::bench::SendBeacons(modem, 1, kFull - kTimed, count, 60000)) {
         state.SkipWithError("the beacons before the timed ones did not all arrive");
         return;
     }
-    int n = kFull - kTimed;
-    double worst = 0;
-    for (auto _ : state) {
-        ++n;
-        // Idle between 0 and 190 ms, so the beacon meets the program in every phase of its
-        // throttled work.
-        LocalModem::RunUntil([] { return false; }, (n * 37) % 200);
-        const Clock::time_point sent = modem.Send(NumberedBeacon(n));
-        if (!LocalModem::RunUntil([&] { return count() >= n; }, 10000)) {
-            state.SkipWithError("a beacon did not arrive within 10 s");
-            return;
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-        worst = std::max(worst, seconds * 1000);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["worst_ms"] = worst;
+    keldar::bench::TimeBeacons(
+        state, modem, kFull - kTimed + 1, [&](int n) { return count() >= n; },
+        "a beacon did not arrive within 10 s");
     state.counters["beacons_stored"] = count();
 }
 

@@ -23,7 +23,6 @@ namespace {
 
 using keldar::bench::Clock;
 using keldar::bench::LocalModem;
-using keldar::bench::NumberedBeacon;
 
 constexpr int kFull = 32767;
 constexpr int kTimed = 50;
@@ -65,37 +64,19 @@ void BM_ReceivedBeaconToGrid(benchmark::State& state) {
     auto stored = [&] { return static_cast<int>(window.State().BeaconCount); };
 
     const Clock::time_point fillStart = Clock::now();
-    for (int n = 1; n <= kFull - kTimed;) {
-        keldar::Bytes block;
-        const int end = std::min(kFull - kTimed, n + 999);
-        for (; n <= end; ++n) {
-            keldar::Append(block, NumberedBeacon(n));
-        }
-        modem.Send(block);
-        if (!LocalModem::RunUntil([&] { return stored() >= end; }, 600000)) {
-            state.SkipWithError("the beacons before the timed ones did not all arrive");
-            return;
-        }
+    if (!keldar::bench::SendBeacons(modem, 1, kFull - kTimed, stored, 600000)) {
+        state.SkipWithError("the beacons before the timed ones did not all arrive");
+        return;
     }
     const double fillSeconds = std::chrono::duration<double>(Clock::now() - fillStart).count();
 
-    int n = kFull - kTimed;
-    double worst = 0;
-    for (auto _ : state) {
-        ++n;
-        LocalModem::RunUntil([] { return false; }, (n * 37) % 200);
-        const Clock::time_point sent = modem.Send(NumberedBeacon(n));
-        if (!LocalModem::RunUntil([&] { return shows(n); }, 10000)) {
-            state.SkipWithError("a beacon did not reach the grid within 10 s");
-            return;
-        }
+    keldar::bench::TimeBeacons(
+        state, modem, kFull - kTimed + 1, shows, "a beacon did not reach the grid within 10 s",
         // The repaint the new texts asked for.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-        worst = std::max(worst, seconds * 1000);
-        state.SetIterationTime(seconds);
+        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
+    if (state.error_occurred()) {
+        return;
     }
-    state.counters["worst_ms"] = worst;
     state.counters["beacons_stored"] = stored();
     state.counters["fill_beacons_per_s"] = (kFull - kTimed) / fillSeconds;
 }
