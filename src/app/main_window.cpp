@@ -544,11 +544,7 @@ QStringList DroppedCaptures(const QMimeData* data) {
 }  // namespace
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!m_decoding && !DroppedCaptures(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);  // entering is the first move, with the same answer
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
