@@ -34,7 +34,7 @@ layout)
     done
     for file in applications/$APP_ID.desktop metainfo/$APP_ID.metainfo.xml \
         mime/packages/$APP_ID.xml man/man1/keldar.1.gz man/man1/keldar-decode.1.gz \
-        man/man1/keldar-receive.1.gz doc/keldar/README.md doc/keldar/copyright; do
+        man/man1/keldar-receive.1.gz doc/keldar/README.md doc/keldar/LICENSE doc/keldar/copyright; do
         [ -f "$prefix/share/$file" ] || fail "share/$file is not installed"
     done
     # Development tools and the converter stay off PATH.
@@ -53,6 +53,8 @@ layout)
         { cat "$work/as.txt" >&2; fail "appstreamcli rejects the metainfo"; }
     grep -q "<release version=\"$VERSION\"" "$prefix/share/metainfo/$APP_ID.metainfo.xml" ||
         fail "the metainfo has no release $VERSION"
+    grep -Eq '<project_license>[^<]+</project_license>' "$prefix/share/metainfo/$APP_ID.metainfo.xml" ||
+        fail "the metainfo names no licence"
 
     # The file type as the desktop's MIME database sees it.
     update-mime-database "$prefix/share/mime" 2> "$work/mime.txt" ||
