@@ -578,7 +578,8 @@ void MainWindow::DecodeQueue() {
         m_currentFile = m_fileQueue->List(i);
         m_statusLine->setText(m_currentFile);
         if (!m_currentFile.isEmpty()) {
-            DecodeCaptureFile(QFile::encodeName(m_currentFile).toStdString(), m_state, *this);
+            DecodeCaptureFile(QFile::encodeName(m_currentFile).toStdString(), m_state, *this, {},
+                              kCaptureBlockBytes, CaptureFileKinds::RegularOnly);
         }
         if (toolkit::Ending()) {
             return;  // File > Exit: nothing more runs

@@ -1,5 +1,9 @@
 #include "decode_capture_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,13 +23,48 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Opens a regular file without waiting: opening a pipe with no writer would block, so the
+// file is opened non-blocking, looked at, and only then read as usual.
+File OpenRegularFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    }
+    if (!error.empty()) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 // Scans the whole file; the bytes are fetched in blocks and consumed in file order.
-DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner, std::size_t blockBytes) {
+DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner, std::size_t blockBytes,
+                       CaptureFileKinds kinds) {
     DecodeOutcome outcome;
-    File file(std::fopen(path.c_str(), "rb"));
+    File file;
+    if (kinds == CaptureFileKinds::RegularOnly) {
+        file = OpenRegularFile(path, outcome.error);
+    } else {
+        file.reset(std::fopen(path.c_str(), "rb"));
+        if (!file) {
+            outcome.error = std::strerror(errno);
+        }
+    }
     if (!file) {
         outcome.readCompletely = false;
-        outcome.error = std::strerror(errno);
         return outcome;
     }
     std::vector<std::uint8_t> block(std::max<std::size_t>(blockBytes, 1));
@@ -51,13 +90,13 @@ DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner, std::si
 
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
                                 WindowOperations& window, const PumpSchedule& schedule,
-                                std::size_t blockBytes) {
+                                std::size_t blockBytes, CaptureFileKinds kinds) {
     window.ClearValueBoxes();
     window.SetBusyCursor(true);
     state.EscapePending = false;
 
     CaptureScanner scanner(state, window, schedule);
-    DecodeOutcome outcome = ScanFile(path, scanner, blockBytes);
+    DecodeOutcome outcome = ScanFile(path, scanner, blockBytes, kinds);
     if (outcome.stopped) {
         return outcome;
     }

@@ -19,6 +19,13 @@ struct DecodeOutcome {
 
 inline constexpr std::size_t kCaptureBlockBytes = 1 << 16;
 
+// Which files a pass reads. A pipe or a device can keep a read waiting for ever, which a pass
+// run by the window must never do; the command line reads them, as programs in a pipeline do.
+enum class CaptureFileKinds {
+    Any,
+    RegularOnly,  // anything else is reported as unreadable, without waiting on it
+};
+
 // The decode pass over one capture file: clears the value boxes, scans the file's records
 // into the logs and the beacon table, and turns the busy cursor off again, also when the file
 // cannot be opened or read (a read error ends the scan like the end of the file). Pointing the
@@ -27,7 +34,8 @@ inline constexpr std::size_t kCaptureBlockBytes = 1 << 16;
 // The file is read in blocks of `blockBytes`; any size gives the same pass.
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
                                 WindowOperations& window, const PumpSchedule& schedule = {},
-                                std::size_t blockBytes = kCaptureBlockBytes);
+                                std::size_t blockBytes = kCaptureBlockBytes,
+                                CaptureFileKinds kinds = CaptureFileKinds::Any);
 
 // The beacon counter: "#" and the scroll position, " / " and the beacon count ("#3 / 17").
 std::string CounterText(int scrollPosition, int beaconCount);

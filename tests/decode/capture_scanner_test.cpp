@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "decode_fixture.h"
 
@@ -126,12 +127,9 @@ TEST(CaptureScanner, ThePassOperationsFollowTheRecordsInOrder) {
     DecodingState state;
     RecordingWindow window;
     DecodeBytes(BeaconBuilder("ABC", 0, "DEF", 1).Record(), state, window);
-    const std::vector<std::string> expected = {"ClearValueBoxes",
-                                               "Busy on",
-                                               "FrameLog ABC---DEF-1|  272",
-                                               "BeaconLog DEF-1 | 272",
-                                               "HexDump",
-                                               "Busy off"};
+    const std::vector<std::string> expected = {
+        "ClearValueBoxes",       "Busy on", "FrameLog ABC---DEF-1|  272",
+        "BeaconLog DEF-1 | 272", "HexDump", "Busy off"};
     EXPECT_EQ(window.calls, expected);
 }
 
@@ -155,6 +153,31 @@ TEST(CaptureScanner, DirectoryIsReportedAsUnreadable) {
     EXPECT_FALSE(outcome.readCompletely);
     EXPECT_TRUE(window.frameLog.empty());
     EXPECT_EQ(window.calls.back(), "Busy off");
+}
+
+TEST(CaptureScanner, RegularFilesOnlyRefusesWhatCouldKeepThePassWaiting) {
+    TempCapture capture(BeaconBuilder().Record());
+    const std::string fifo = (capture.dir() / "modem.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opening the pipe without a writer, or reading it, would wait for ever.
+    const struct {
+        std::string path;
+        bool read;
+    } cases[] = {{capture.path(), true},
+                 {fifo, false},
+                 {"/dev/zero", false},
+                 {capture.dir().string(), false},
+                 {"/nonexistent/keldar/none.kss", false}};
+    for (const auto& c : cases) {
+        DecodingState state;
+        RecordingWindow window;
+        DecodeOutcome outcome = DecodeCaptureFile(c.path, state, window, {}, kCaptureBlockBytes,
+                                                  CaptureFileKinds::RegularOnly);
+        EXPECT_EQ(outcome.readCompletely, c.read) << c.path;
+        EXPECT_EQ(outcome.error.empty(), c.read) << c.path;
+        EXPECT_EQ(window.frameLog.size(), c.read ? 1u : 0u) << c.path;
+        EXPECT_EQ(window.calls.back(), "Busy off") << c.path;
+    }
 }
 
 // A look at the clock after every `checkBytes` bytes, each pumping (no interval).
