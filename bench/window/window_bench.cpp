@@ -1,8 +1,10 @@
 // The main window with a full beacon table (32767 beacons): opening and plotting the whole
 // capture, switching the plotted parameter, switching between bars and line, one zoom step of
 // the chart, the pointer resting on the chart, and how long a posted event waits while a long
-// decode pass runs. Runs offscreen unless a display is set.
+// decode pass runs, and the memory a capture of millions of tiny records takes. Runs offscreen
+// unless a display is set.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "message_box.h"
 #include "option_group.h"
 #include "sample_capture.h"
+#include "storage_controls.h"
 
 namespace {
 
@@ -83,6 +86,43 @@ struct Program {
         QCoreApplication::processEvents();
     }
 };
+
+double PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs first, so that the process's peak is this capture's. Every record gets a frame log
+// line: 8 million of them, with the window keeping the newest 32767.
+void BM_OpenManyTinyRecords(benchmark::State& state) {
+    constexpr int kRecords = 8'000'000;
+    QTemporaryDir directory;
+    const QString path = directory.filePath("tiny.kss");
+    {
+        QByteArray record("\xC0\x01\xC0", 3);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(record.repeated(kRecords)) < 0) {
+            state.SkipWithError("cannot write the capture");
+            return;
+        }
+    }
+    const double before = PeakResidentMegabytes();
+    int frameLogLines = 0;
+    for (auto _ : state) {
+        Program program;
+        program.dialog.path = path;
+        program.Open();
+        frameLogLines =
+            program.window.findChild<keldar::toolkit::StorageListBox*>(QStringLiteral("frameLog"))
+                ->ListCount();
+    }
+    state.counters["capture_mb"] = 3.0 * kRecords / 1e6;
+    state.counters["frame_log_lines"] = frameLogLines;
+    state.counters["peak_rss_mb_before"] = before;
+    state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+}
+BENCHMARK(BM_OpenManyTinyRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OpenDecodePlot(benchmark::State& state) {
     for (auto _ : state) {

@@ -319,14 +319,18 @@ void MainWindow::BuildControls() {
     m_beaconScrollBar = new toolkit::ScrollBar(m_inner);
     m_beaconScrollBar->setGeometry(TwipsRect(9840, 7200, 1335, 375));
 
-    // Storage outside the visible area, never shown.
-    m_frameLog = new toolkit::StorageListBox(m_inner);
+    // Storage outside the visible area, never shown. The logs keep the lines of the last full
+    // beacon table (the hex dump at least that many), whatever the window has read since it
+    // started: captures of any size, and days of live reception.
+    constexpr int kLogLinesKept = BeaconTable::kCapacity;
+    constexpr std::size_t kHexDumpBytesKept = std::size_t{32} << 20;
+    m_frameLog = new toolkit::StorageListBox(m_inner, kLogLinesKept);
     m_frameLog->setGeometry(TwipsRect(12000, 9840, 4695, 1425));
-    m_beaconLog = new toolkit::StorageListBox(m_inner);
+    m_beaconLog = new toolkit::StorageListBox(m_inner, kLogLinesKept);
     m_beaconLog->setGeometry(TwipsRect(12000, 4680, 2775, 3960));
     m_fileQueue = new toolkit::StorageListBox(m_inner);
     m_fileQueue->setGeometry(TwipsRect(14400, 720, 2655, 2010));
-    m_hexDump = new toolkit::StorageTextBox(m_inner);
+    m_hexDump = new toolkit::StorageTextBox(m_inner, kHexDumpBytesKept);
     m_hexDump->setGeometry(TwipsRect(240, 10200, 10215, 1575));
     m_screenshotCanvas = new toolkit::PictureBox(m_inner);
     m_screenshotCanvas->setGeometry(TwipsRect(16080, 3840, 1215, 615));

@@ -3,21 +3,25 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace keldar::toolkit {
 
 // A list box that serves as storage and is never shown: the items live in a plain list, so
-// adding the 32767th item costs no more than adding the first.
+// adding the 32767th item costs no more than adding the first. A log keeps only its newest
+// `keptItems` items, so a capture of millions of tiny records cannot fill the memory.
 class StorageListBox : public QWidget {
     Q_OBJECT
 public:
-    explicit StorageListBox(QWidget* parent = nullptr);
+    static constexpr int kAllItems = 0;
 
-    // Appends at the end, unsorted.
-    void AddItem(const QString& item) { m_items.append(item); }
+    explicit StorageListBox(QWidget* parent = nullptr, int keptItems = kAllItems);
+
+    // Appends at the end, unsorted; past `keptItems`, the oldest item goes.
+    void AddItem(const QString& item);
     void Clear() { m_items.clear(); }
     int ListCount() const { return static_cast<int>(m_items.size()); }
     // Item i, numbered from 0; empty for any other number.
@@ -26,23 +30,32 @@ public:
 
 private:
     QStringList m_items;
+    int m_keptItems;
 };
 
 // A multi-line text box that serves as storage and is never shown. Its text is kept as bytes,
 // one per character (Latin-1), in blocks of 1 MiB: appending never moves what is stored, so
 // the 27 MB hex dump of 32767 beacons grows without a pause in the middle of a decode pass
-// (one string would copy all of it each time it outgrew its room).
+// (one string would copy all of it each time it outgrew its room). Past `keptBytes`, the
+// oldest blocks go and the text starts at the first whole line after them.
 class StorageTextBox : public QWidget {
     Q_OBJECT
 public:
-    explicit StorageTextBox(QWidget* parent = nullptr);
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+    static constexpr std::size_t kAllBytes = 0;
+
+    explicit StorageTextBox(QWidget* parent = nullptr, std::size_t keptBytes = kAllBytes);
 
     void Append(std::string_view bytes);
     std::string Bytes() const;
     QString Text() const;
 
 private:
-    std::vector<std::string> m_blocks;
+    void DropOldestBlocks();
+
+    std::deque<std::string> m_blocks;
+    std::size_t m_size = 0;
+    std::size_t m_keptBytes;
 };
 
 }  // namespace keldar::toolkit

@@ -191,8 +191,10 @@ void ReceiveWindowTest::fullTableStartsANewCount() {
 
     constexpr int kFull = BeaconTable::kCapacity;
     modem.Send(Pass(kFull + 2, 1, "2024-05-17 12:00:01.000 UTC"));
-    QVERIFY(WaitFor([&] { return ui.beaconLog->ListCount() == kFull + 2; }, 120000));
+    // The first value of each beacon is its number.
+    QVERIFY(WaitFor([&] { return ui.ValueBox(1)->text() == QString::number(kFull + 2); }, 120000));
     QCOMPARE(window.State().BeaconCount, 2);
+    QCOMPARE(ui.beaconLog->ListCount(), kFull);  // the newest lines only
     QCOMPARE(ui.counter->text(), QString("#2 / 2"));
     QCOMPARE(ui.ValueBox(1)->text(), QString::number(kFull + 2));
     QVERIFY2(ui.statusLine->text().contains(" - 2 beacons - ") &&

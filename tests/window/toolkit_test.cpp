@@ -31,6 +31,7 @@ private slots:
     void dialogResult();
     void chartDropsWritesOutsideItsRows();
     void storageTextKeepsEveryByteAcrossBlocks();
+    void storageKeepsTheNewestWithinItsBound();
     void chartThinsCategoryLabels_data();
     void chartThinsCategoryLabels();
     void chartWheelZoomsAroundThePointer_data();
@@ -218,6 +219,36 @@ void ToolkitTest::dialogResult() {
     const OpenDialogResult result = ResultFromPaths(paths, limit);
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.selection, selection);
+}
+
+void ToolkitTest::storageKeepsTheNewestWithinItsBound() {
+    StorageListBox list(nullptr, 3);
+    for (int i = 1; i <= 10; ++i) {
+        list.AddItem(QString::number(i));
+    }
+    QCOMPARE(list.Items(), QStringList({"8", "9", "10"}));
+    QCOMPARE(list.List(0), QString("8"));
+
+    // Numbered lines added in pieces, so that blocks begin inside lines as well as at their
+    // starts and ends.
+    constexpr std::size_t kKept = 3 * StorageTextBox::kBlockBytes;
+    StorageTextBox text(nullptr, kKept);
+    std::string all;
+    for (int n = 0; n < 40000; ++n) {
+        const std::string line = std::to_string(n) + std::string(n % 300, '-') + "\r\n";
+        for (std::size_t at = 0; at < line.size(); at += 7) {
+            text.Append(std::string_view(line).substr(at, 7));
+        }
+        all += line;
+        if (n % 4999 == 0 || n == 39999) {
+            const std::string kept = text.Bytes();
+            QVERIFY(kept.size() <= kKept + StorageTextBox::kBlockBytes);
+            // The newest bytes, from the start of a line.
+            QVERIFY(all.ends_with(kept));
+            QVERIFY(kept.size() == all.size() || all[all.size() - kept.size() - 1] == '\n');
+        }
+    }
+    QVERIFY(text.Bytes().size() > kKept - StorageTextBox::kBlockBytes);
 }
 
 void ToolkitTest::storageTextKeepsEveryByteAcrossBlocks() {
