@@ -18,8 +18,6 @@ namespace {
 
 using toolkit::TwipsRect;
 
-constexpr std::string_view kVersionDate = "02 Dec 2018";
-
 // One paragraph, all upper case, sized to fill m_disclaimer.
 constexpr std::string_view kDisclaimer =
     "THE KELDAR TELEMETRY DECODER IS GIVEN TO YOU AS IT STANDS. THE AUTHOR MAKES NO PROMISE OF "
@@ -152,7 +150,7 @@ void Info::Load() {
 
 QString Info::VersionText() {
     return QStringLiteral("Version ") + QLatin1String(kVersionText) + QStringLiteral("    (") +
-           QLatin1String(kVersionDate) + QStringLiteral(")");
+           QLatin1String(kReleaseDateText) + QStringLiteral(")");
 }
 
 QString Info::DisclaimerText() {
