@@ -6,6 +6,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,6 +28,26 @@ bool SyncToDisk(QFile& file, bool toDisk = true) {
     return _commit(file.handle()) == 0;
 #else
     return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// Removes the open capture's file when nothing was written to it. Only that file goes: a file
+// put in its place meanwhile, or one with bytes, stays.
+void RemoveIfEmpty(QFile& file) {
+#ifdef Q_OS_WIN
+    if (file.size() == 0) {
+        file.close();
+        file.remove();
+    }
+#else
+    struct stat open {};
+    struct stat named {};
+    const QByteArray path = QFile::encodeName(file.fileName());
+    if (::fstat(file.handle(), &open) == 0 && open.st_size == 0 &&
+        ::stat(path.constData(), &named) == 0 && named.st_dev == open.st_dev &&
+        named.st_ino == open.st_ino) {
+        ::unlink(path.constData());
+    }
 #endif
 }
 
@@ -98,6 +119,7 @@ bool CaptureRecorder::Append(std::span<const std::uint8_t> bytes, const QDateTim
 void CaptureRecorder::Close() {
     if (m_file.isOpen()) {
         SyncToDisk(m_file);
+        RemoveIfEmpty(m_file);  // a capture that received nothing would only clutter the folder
         m_file.close();
     }
     m_file.setFileName(QString());

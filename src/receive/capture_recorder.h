@@ -11,7 +11,8 @@ namespace keldar {
 
 // Keeps every received record in a capture file of the chosen folder. Files are named after
 // their UTC start, keldar-YYYYMMDD-HHMMSSZ.kss, are always created new (never over an existing
-// file), and a new one starts with the first record of each UTC day. Each append is flushed
+// file), and a new one starts with the first record of each UTC day. A capture still empty when
+// it is closed is removed. Each append is flushed
 // to the disk before it returns, so a crash or a power cut keeps everything appended before.
 class CaptureRecorder {
 public:
@@ -33,7 +34,8 @@ public:
     // system. Tests that record tens of thousands of frames turn it off.
     void SetSyncToDisk(bool on) { m_syncToDisk = on; }
 
-    // Closes the capture; everything appended is on the disk already.
+    // Closes the capture; everything appended is on the disk already. An empty capture is
+    // removed.
     void Close();
 
     QString Folder() const { return m_folder; }

@@ -70,6 +70,29 @@ TEST(CaptureRecorder, EveryAppendIsOnDiskAndANewFileStartsAtUtcMidnight) {
     EXPECT_TRUE(recorder.CurrentPath().isEmpty());
 }
 
+TEST(CaptureRecorder, CaptureThatReceivedNothingIsRemovedAtTheEnd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    CaptureRecorder idle(dir.path());
+    ASSERT_TRUE(idle.Start(Utc("2024-05-17T12:00:00.000"), error));
+    const QString empty = idle.CurrentPath();
+    EXPECT_TRUE(QFileInfo::exists(empty));  // created at once: the folder is known writable
+    idle.Close();
+    EXPECT_FALSE(QFileInfo::exists(empty));
+
+    // A file put in the empty capture's place stays.
+    CaptureRecorder replaced(dir.path());
+    ASSERT_TRUE(replaced.Start(Utc("2024-05-17T12:00:01.000"), error));
+    const QString path = replaced.CurrentPath();
+    ASSERT_TRUE(QFile::remove(path));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    other.close();
+    replaced.Close();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
 TEST(CaptureRecorder, FolderThatCannotBeWrittenGivesAClearMessage) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -127,9 +127,9 @@ TEST(ReceiveCommand, OnceWithoutAConnectionFailsWithTheReason) {
     Result received = Receive({"--once", "-d", dir.path().toStdString(), address});
     EXPECT_EQ(received.status, 1);
     EXPECT_NE(received.err.find("Connection closed ("), std::string::npos) << received.err;
-    // The header is written before anything arrives; the capture exists and is empty.
+    // The header is written before anything arrives; the capture, empty, is not kept.
     EXPECT_EQ(received.out.rfind("Beacon,Timestamp,", 0), 0u);
-    ASSERT_EQ(Captures(dir).size(), 1);
+    EXPECT_EQ(Captures(dir).size(), 0);
 }
 
 TEST(ReceiveCommand, StopSignalLeavesTheCaptureCompleteAndExitsWithZero) {
