@@ -41,6 +41,19 @@ WindowServices ReceivingServices(Workspace& workspace, const ReceiveSettings& se
     return services;
 }
 
+// What each test of a receiving window needs: its files, a modem and a SiDS server.
+struct Station {
+    Workspace workspace;
+    Modem modem;
+    LocalHttpServer server;
+    bool listening = server.Listen();
+    QString folder = workspace.directory.filePath("captures");
+
+    WindowServices Services(bool share) {
+        return ReceivingServices(workspace, Sharing(modem.Port(), folder, server.url(), share));
+    }
+};
+
 }  // namespace
 
 class SharingWindowTest : public QObject {
@@ -60,32 +73,28 @@ private:
 };
 
 void SharingWindowTest::receivedFramesAreSharedAndCounted() {
-    Workspace workspace;
-    Modem modem;
-    LocalHttpServer server;
-    QVERIFY(server.Listen());
-    const QString folder = workspace.directory.filePath("captures");
-    MainWindow window(
-        ReceivingServices(workspace, Sharing(modem.Port(), folder, server.url(), true)));
+    Station station;
+    QVERIFY(station.listening);
+    MainWindow window(station.Services(true));
     const WindowControls ui(window);
 
     Find<QAction>(window, "receiveAction")->trigger();
     QVERIFY(window.Sharing() != nullptr);
-    QVERIFY(WaitFor([&] { return modem.Connected(); }));
+    QVERIFY(WaitFor([&] { return station.modem.Connected(); }));
     QVERIFY(WaitFor([&] { return ui.statusLine->text().startsWith("Receiving from"); }));
     QVERIFY2(ui.statusLine->text().endsWith(
                  " - 0 beacons - " + QDir::toNativeSeparators(window.Receiver().CapturePath()) +
                  " - 0 shared, 0 waiting"),
              qPrintable(ui.statusLine->text()));
 
-    modem.Send(Pass(3, 100, "2024-05-17 12:00:01.000 UTC"));
+    station.modem.Send(Pass(3, 100, "2024-05-17 12:00:01.000 UTC"));
     QVERIFY(WaitFor([&] { return ui.counter->text() == "#3 / 3"; }));
     QVERIFY2(WaitFor([&] { return ui.statusLine->text().endsWith(" - 3 shared, 0 waiting"); }),
              qPrintable(ui.statusLine->text()));
-    QCOMPARE(server.accepted().size(), 3);
+    QCOMPARE(station.server.accepted().size(), 3);
     // The first dated by the modem's timestamp record before it, the others by their reception.
     int modemDated = 0;
-    for (const QByteArray& body : server.accepted()) {
+    for (const QByteArray& body : station.server.accepted()) {
         modemDated += body.contains("&timestamp=2024-05-17T12%3A00%3A01.000Z&");
         QVERIFY2(body.startsWith("noradID=99999&source=DL1ABC-7&timestamp="), body.constData());
         QVERIFY2(body.endsWith("&locator=longLat&longitude=13.4E&latitude=52.5N&version=" +
@@ -93,7 +102,7 @@ void SharingWindowTest::receivedFramesAreSharedAndCounted() {
                  body.constData());
     }
     QCOMPARE(modemDated, 1);
-    QVERIFY(QDir(QDir(folder).filePath("sids-spool")).exists());
+    QVERIFY(QDir(QDir(station.folder).filePath("sids-spool")).exists());
 
     Find<QAction>(window, "stopReceivingAction")->trigger();
     QVERIFY2(ui.statusLine->text().startsWith("Stopped receiving - 3 beacons - ") &&
@@ -103,45 +112,38 @@ void SharingWindowTest::receivedFramesAreSharedAndCounted() {
 }
 
 void SharingWindowTest::nothingIsSentWhileSharingIsOff() {
-    Workspace workspace;
-    Modem modem;
-    LocalHttpServer server;
-    QVERIFY(server.Listen());
-    const QString folder = workspace.directory.filePath("captures");
-    MainWindow window(
-        ReceivingServices(workspace, Sharing(modem.Port(), folder, server.url(), false)));
+    Station station;
+    QVERIFY(station.listening);
+    MainWindow window(station.Services(false));
     const WindowControls ui(window);
 
     Find<QAction>(window, "receiveAction")->trigger();
     QVERIFY(window.Sharing() == nullptr);
-    QVERIFY(WaitFor([&] { return modem.Connected(); }));
-    modem.Send(Pass(2, 100, "2024-05-17 12:00:01.000 UTC"));
+    QVERIFY(WaitFor([&] { return station.modem.Connected(); }));
+    station.modem.Send(Pass(2, 100, "2024-05-17 12:00:01.000 UTC"));
     QVERIFY(WaitFor([&] { return ui.counter->text() == "#2 / 2"; }));
     QTest::qWait(200);
-    QVERIFY(server.requests().isEmpty());
+    QVERIFY(station.server.requests().isEmpty());
     QVERIFY(!ui.statusLine->text().contains("shared"));
-    QVERIFY(!QDir(QDir(folder).filePath("sids-spool")).exists());
+    QVERIFY(!QDir(QDir(station.folder).filePath("sids-spool")).exists());
 }
 
 void SharingWindowTest::aSpoolInUseLeavesReceivingOn() {
-    Workspace workspace;
-    Modem modem;
-    LocalHttpServer server;
-    QVERIFY(server.Listen());
-    const QString folder = workspace.directory.filePath("captures");
-    SidsSpool other(QDir(folder).filePath("sids-spool"));  // keldar-receive, say
+    Station station;
+    QVERIFY(station.listening);
+    SidsSpool other(QDir(station.folder).filePath("sids-spool"));  // keldar-receive, say
     QString error;
     QVERIFY2(other.Open(&error), qPrintable(error));
-    MainWindow window(
-        ReceivingServices(workspace, Sharing(modem.Port(), folder, server.url(), true)));
+    MainWindow window(station.Services(true));
 
     Find<QAction>(window, "receiveAction")->trigger();
     QVERIFY(window.Receiving());
     QVERIFY(window.Sharing() == nullptr);
-    QCOMPARE(workspace.messages.shown.size(), 1);
-    QVERIFY2(workspace.messages.shown[0].contains("in use by another program") &&
-                 workspace.messages.shown[0].endsWith("The window receives without sharing."),
-             qPrintable(workspace.messages.shown[0]));
+    const QStringList& shown = station.workspace.messages.shown;
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains("in use by another program") &&
+                 shown[0].endsWith("The window receives without sharing."),
+             qPrintable(shown[0]));
 }
 
 void SharingWindowTest::dialogRefusesAnIncompleteStationAndRemembersTheFields() {
