@@ -45,7 +45,9 @@ QString WriteBeaconFile(BeaconFileFormat format, const QString& path, const QStr
     }
     std::ostringstream out;
     std::ostringstream err;
-    if (RunDecodeCommand(args, out, err) == 0) {
+    // A pipe or a device among the captures was passed over by the Open command; here it
+    // must not keep the window waiting either.
+    if (RunDecodeCommand(args, out, err, CaptureFileKinds::RegularOnly) == 0) {
         return QString();
     }
     // The command's own messages, without its name in front of each line.

@@ -1,5 +1,7 @@
 // The "TLM File" menu: both commands write exactly what keldar-decode writes for the files of
 // the last Open command, through the save dialog, and say so when they cannot.
+#include <sys/stat.h>
+
 #include <QTest>
 #include <sstream>
 
@@ -38,6 +40,7 @@ private slots:
     void cancelWritesNothing();
     void failureTellsPathAndReason_data();
     void failureTellsPathAndReason();
+    void pipeAmongTheCapturesIsReportedNotWaitedFor();
 };
 
 void TlmFileTest::writesWhatTheDecoderWrites_data() {
@@ -131,6 +134,25 @@ void TlmFileTest::failureTellsPathAndReason() {
     QCOMPARE(Contents(a), capture);
     QCOMPARE(QDir(workspace.directory.path()).entryList(QDir::Files), QStringList{"a.kss"});
     QCOMPARE(ui.statusLine->text(), status);
+}
+
+void TlmFileTest::pipeAmongTheCapturesIsReportedNotWaitedFor() {
+    Workspace workspace;
+    const QString a = workspace.Write("a.kss", Pass(2, 100, ""));
+    const QString fifo = workspace.directory.filePath("modem.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.OpenCaptures({a, fifo});  // no writer: reading it would wait for ever
+    QCOMPARE(window.State().BeaconCount, 2);
+    const QString target = workspace.directory.filePath("out.csv");
+    workspace.dialog.savePaths = {target};
+    ui.writeCsv->trigger();
+
+    QCOMPARE(workspace.messages.shown.size(), 1);
+    QVERIFY2(workspace.messages.shown[0].contains(fifo + ": not a regular file"),
+             qPrintable(workspace.messages.shown[0]));
+    QCOMPARE(Contents(target), DecodeOutput("--csv", {a}));
 }
 
 QTEST_MAIN(TlmFileTest)

@@ -106,7 +106,8 @@ std::string Shown(const std::string& path) {
 
 }  // namespace
 
-int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                     CaptureFileKinds kinds) {
     Options options;
     if (auto usage = Parse(args, options)) {
         err << kProgram << ": " << usage->message << '\n' << kUsage;
@@ -149,7 +150,8 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
     int status = 0;
     StartOpenCommand(*state);
     for (const std::string& capture : options.captures) {
-        DecodeOutcome outcome = DecodeCaptureFile(capture, *state, writer);
+        DecodeOutcome outcome =
+            DecodeCaptureFile(capture, *state, writer, {}, kCaptureBlockBytes, kinds);
         if (writer.Failed()) {
             break;
         }
