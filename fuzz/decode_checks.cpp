@@ -97,7 +97,7 @@ Reference ReadReference(std::span<const std::uint8_t> capture) {
     };
     auto endRecord = [&](bool endedWithFend) {
         ref.lengths.push_back(length);
-        if (frame[1] == 9) {
+        if (frame[1] == 9 && length > 0) {  // a record that read no byte changes nothing
             keldar::FrameBuffer buffer;
             for (int p = 1; p <= 512; ++p) {
                 buffer.Store(p, frame[static_cast<std::size_t>(p)]);

@@ -14,7 +14,9 @@ RecordSteps::RecordSteps(DecodingState& state, WindowOperations& window)
 
 void RecordSteps::Process(bool endedWithFend) {
     const FrameBuffer& frame = m_state.Frame;
-    if (frame(1) == kTimestampCommand) {
+    // A record that read no byte (a FEND at the very end of a file) finds the buffer as the
+    // record before left it: the timestamp stays the one that record gave, binary ones too.
+    if (frame(1) == kTimestampCommand && m_state.FrameLength > 0) {
         m_state.CurrentTimestamp = TimestampText(frame, m_state.FrameLength, endedWithFend);
     }
     if (m_kept.frameLog) {

@@ -180,6 +180,21 @@ TEST(Timestamp, BinaryMillisecondsBecomeUtcText) {
     }
 }
 
+TEST(Timestamp, FendAtTheEndOfAFileKeepsTheTimestampBeforeIt) {
+    const Bytes binary = {0xC0, 0x09, 0x00, 0x00, 0x01, 0x8F, 0x86, 0x6C, 0x60, 0xBD, 0xC0};
+    const Bytes text = KissRecord(TextTimestampContent("2024-05-17 12:00:00.000 UTC"));
+    for (const Bytes& timestamp : {binary, text}) {
+        DecodingState state;
+        RecordingWindow window;
+        DecodeBytes(Concat({timestamp, {0xC0}}), state, window);
+        const std::string before = state.CurrentTimestamp;
+        DecodeBytes(BeaconBuilder().Record(), state, window);
+        EXPECT_EQ(state.Table.At(1).Timestamp, before);
+        EXPECT_EQ(before.substr(0, 20), "\t2024-05-17 12:00:00");
+        EXPECT_EQ(LoggedLength(window.frameLog[1]), 0);  // still logged
+    }
+}
+
 TEST(Timestamp, RecordsNotInTheBinaryFormKeepTheTextRule) {
     struct Case {
         const char* name;
