@@ -177,6 +177,10 @@ void Chart::Refresh() {
             values[i] = m_values[static_cast<std::size_t>(i)];
         }
         m_line->setPen(pen);
+        // A line through one point draws nothing: that point gets a dot of its own.
+        m_line->setScatterStyle(rows == 1 ? QCPScatterStyle(QCPScatterStyle::ssDisc, pen.color(),
+                                                            pen.color(), 2.0 * pen.widthF() + 4)
+                                          : QCPScatterStyle(QCPScatterStyle::ssNone));
         m_line->setAntialiased(rows <= kMostAntialiasedPoints);
         m_line->setData(keys, values, true);
         m_bars->data()->clear();

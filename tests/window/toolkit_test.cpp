@@ -30,6 +30,7 @@ private slots:
     void dialogResult_data();
     void dialogResult();
     void chartDropsWritesOutsideItsRows();
+    void chartShowsASingleRowAsBarAndAsLine();
     void storageTextKeepsEveryByteAcrossBlocks();
     void storageKeepsTheNewestWithinItsBound();
     void chartThinsCategoryLabels_data();
@@ -219,6 +220,24 @@ void ToolkitTest::dialogResult() {
     const OpenDialogResult result = ResultFromPaths(paths, limit);
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.selection, selection);
+}
+
+void ToolkitTest::chartShowsASingleRowAsBarAndAsLine() {
+    // The line's colour, the bars' outline and their fill.
+    const QList<QColor> series = {QColor(0, 64, 160), QColor(0, 64, 160).darker(130),
+                                  QColor(70, 120, 200)};
+    for (ChartKind kind : {ChartKind::Bar, ChartKind::Line}) {
+        Chart chart;
+        Load(chart, 1, kind);
+        const QImage picture = chart.grab().toImage();
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                drawn += series.contains(picture.pixelColor(x, y));
+            }
+        }
+        QVERIFY2(drawn >= 9, kind == ChartKind::Bar ? "bar" : "line");
+    }
 }
 
 void ToolkitTest::storageKeepsTheNewestWithinItsBound() {
