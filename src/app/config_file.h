@@ -12,6 +12,7 @@ namespace keldar {
 struct ConfigSettings {
     std::string imagePath;             // prefix of screenshot file names, bytes as in the file
     bool showScreenshotButton = true;  // visibility of the button "S"
+    bool imagePathFromFile = false;    // whether a line of the file set imagePath
 };
 
 // Whether the IMAGE_PATH value keeps the letters it was written with. Every other part of a

@@ -440,6 +440,8 @@ void MainWindow::Load() {
     settings = ReadConfigFile(QFile::encodeName(m_configPath).toStdString(), settings,
                               kPlatformPathLetters);
     m_imagePath = QFile::decodeName(QByteArray::fromStdString(settings.imagePath));
+    m_imagePathOrigin =
+        settings.imagePathFromFile ? ImagePathOrigin::ConfigFile : ImagePathOrigin::Default;
     m_screenshotButton->setVisible(settings.showScreenshotButton);
 
     // The screenshot canvas: never visible; its image is in pixels and persists.
@@ -827,7 +829,7 @@ void MainWindow::OnInfo() {
 
 void MainWindow::OnScreenshot() {
     TakeScreenshot({m_inner, m_screenshotCanvas, m_statusLine, m_messageBox}, m_currentFile,
-                   m_imagePath, m_programDirectory);
+                   m_imagePath, m_programDirectory, m_imagePathOrigin);
 }
 
 // The decode pass's window operations.

@@ -13,6 +13,7 @@
 #include "beacon_browser.h"
 #include "decoding_state.h"
 #include "receive_settings.h"
+#include "screenshot_path.h"
 #include "window_operations.h"
 
 class QAction;
@@ -186,7 +187,8 @@ private:
     QString m_programDirectory;
 
     QString m_currentFile;
-    QString m_imagePath;   // prefix of screenshot file names
+    QString m_imagePath;  // prefix of screenshot file names
+    ImagePathOrigin m_imagePathOrigin = ImagePathOrigin::Default;
     QString m_configPath;  // conf.ini, read at start-up only
     bool m_decoding = false;
 

@@ -63,7 +63,8 @@ QString FindConverter(const QString& programDirectory) {
 }
 
 ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QString& currentFile,
-                                 const QString& imagePath, const QString& programDirectory) {
+                                 const QString& imagePath, const QString& programDirectory,
+                                 ImagePathOrigin imagePathOrigin) {
     // The canvas covers the inner area and has its size, so it takes the whole picture; Qt draws
     // the widgets into it instead of copying the screen, which also works when the window is
     // covered or minimised.
@@ -78,7 +79,7 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
         controls.area->render(&painter, QPoint(), QRegion(canvas.rect()));
     }
 
-    const QString path = BitmapPath(currentFile, imagePath);
+    const QString path = BitmapPath(currentFile, imagePath, QDir::separator(), imagePathOrigin);
 
     // Without a lower-case "kss" to replace, the bitmap path keeps the capture's own name, and
     // with ImagePath set to the capture's directory the picture would replace the capture.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "screenshot_path.h"
+
 class QLineEdit;
 class QWidget;
 
@@ -37,11 +39,12 @@ QStringList ConverterArguments(const QString& bitmapPath);
 QString FindConverter(const QString& programDirectory);
 
 // The screenshot (button "S"): copies the inner area into the canvas, writes it as a Windows
-// bitmap at BitmapPath(currentFile, imagePath), reports "<path> saved" in the status line and
-// starts the converter without waiting for it. A bitmap path that is the capture file itself is
-// refused, and a failed write is reported with the path and the reason; in both cases the status
-// line keeps its text and the converter is not started.
+// bitmap at the BitmapPath of currentFile and imagePath, reports "<path> saved" in the status
+// line and starts the converter without waiting for it. A bitmap path that is the capture file
+// itself is refused, and a failed write is reported with the path and the reason; in both cases the
+// status line keeps its text and the converter is not started.
 ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QString& currentFile,
-                                 const QString& imagePath, const QString& programDirectory);
+                                 const QString& imagePath, const QString& programDirectory,
+                                 ImagePathOrigin imagePathOrigin = ImagePathOrigin::Default);
 
 }  // namespace keldar

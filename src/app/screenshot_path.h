@@ -14,7 +14,13 @@ namespace keldar {
 // The cut is plain on purpose, with these results: a capture without a dot gives a
 // one-character name, a dot in a directory cuts the name short, and an empty currentFile gives
 // imagePath itself.
+//
+// An imagePath from conf.ini is used as written: only the name's "kss" turn into "bmp". (Where
+// paths ignore case the file's path is upper-cased and has no lower-case "kss" anyway; where
+// its letters are kept, a folder such as /home/kss/shots/ must stay that folder.)
+enum class ImagePathOrigin { Default, ConfigFile };
 QString BitmapPath(const QString& currentFile, const QString& imagePath,
-                   QChar separator = QDir::separator());
+                   QChar separator = QDir::separator(),
+                   ImagePathOrigin origin = ImagePathOrigin::Default);
 
 }  // namespace keldar

@@ -8,6 +8,7 @@ class ScreenshotPathTest : public QObject {
 private slots:
     void buildsTheBitmapPath_data();
     void buildsTheBitmapPath();
+    void keepsAnImagePathFromTheConfigFile();
 };
 
 void ScreenshotPathTest::buildsTheBitmapPath_data() {
@@ -61,6 +62,23 @@ void ScreenshotPathTest::buildsTheBitmapPath() {
     QFETCH(QString, imagePath);
     QFETCH(QString, bitmapPath);
     QCOMPARE(keldar::BitmapPath(currentFile, imagePath, separator), bitmapPath);
+}
+
+void ScreenshotPathTest::keepsAnImagePathFromTheConfigFile() {
+    using keldar::ImagePathOrigin;
+    const struct {
+        const char* imagePath;
+        const char* currentFile;
+        const char* bitmapPath;
+    } cases[] = {
+        {"/home/kss/shots/", "/data/kss_pass1.kss", "/home/kss/shots/bmp_pass1.bmp"},
+        {"/srv/xk", "/data/ss.kss", "/srv/xkss.bmp"},  // no "kss" across the join either
+        {"/srv/shots/", "", "/srv/shots/"},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(keldar::BitmapPath(c.currentFile, c.imagePath, u'/', ImagePathOrigin::ConfigFile),
+                 QString(c.bitmapPath));
+    }
 }
 
 QTEST_GUILESS_MAIN(ScreenshotPathTest)
