@@ -82,11 +82,22 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
     const QString path = BitmapPath(currentFile, imagePath, QDir::separator(), imagePathOrigin);
 
     // Without a lower-case "kss" to replace, the bitmap path keeps the capture's own name, and
-    // with ImagePath set to the capture's directory the picture would replace the capture.
+    // with ImagePath set to the capture's directory the picture would replace the capture. A file
+    // of that name in another folder is as likely a copy of the capture: it is kept too.
     if (SameFile(path, currentFile)) {
         controls.messages->Show(
             controls.area->window(),
             QStringLiteral("The screenshot was not saved:\n%1\nis the capture file being shown.")
+                .arg(path));
+        return ScreenshotOutcome::Refused;
+    }
+    const QString captureName = QFileInfo(currentFile).fileName();
+    if (!captureName.isEmpty() && QFileInfo(path).fileName() == captureName &&
+        QFileInfo::exists(path)) {
+        controls.messages->Show(
+            controls.area->window(),
+            QStringLiteral("The screenshot was not saved:\n%1\nexists and has the name of the "
+                           "capture file being shown.")
                 .arg(path));
         return ScreenshotOutcome::Refused;
     }

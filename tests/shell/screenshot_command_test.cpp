@@ -156,6 +156,9 @@ void ScreenshotCommandTest::refusesToWriteOverTheCapture_data() {
                                                   << "sub/../";
     QTest::newRow("no extension at all") << "c"
                                          << "";
+    // The file there is a copy of the capture.
+    QTest::newRow("its name in another folder") << "PASS1.KSS"
+                                                << "sub/";
 }
 
 void ScreenshotCommandTest::refusesToWriteOverTheCapture() {
@@ -174,9 +177,14 @@ void ScreenshotCommandTest::refusesToWriteOverTheCapture() {
     const int callsBefore = Calls(m_programDir.path()).size();
 
     const QString imagePath = logs.path() + u'/' + imagePathInDir;
+    const QString copy = QDir(imagePath).filePath(captureName);
+    if (!QFileInfo::exists(copy)) {
+        QVERIFY(QFile::copy(capture, copy));
+    }
     QCOMPARE(keldar::TakeScreenshot(form.Controls(), capture, imagePath, m_programDir.path()),
              ScreenshotOutcome::Refused);
     QCOMPARE(Contents(capture), before);
+    QCOMPARE(Contents(copy), before);
     QCOMPARE(form.statusLine->text(), QStringLiteral("status before"));
     QCOMPARE(form.messages.texts.size(), 1);
     QVERIFY2(form.messages.texts[0].contains(captureName), qPrintable(form.messages.texts[0]));
