@@ -1,10 +1,31 @@
 #include "scroll_bar.h"
 
+#include <QProxyStyle>
 #include <algorithm>
 
 namespace keldar::toolkit {
 
+namespace {
+
+// Some desktop themes make a click into the track jump the thumb to the pointer. Here such a
+// click always moves the value by one, as an arrow does, whatever the theme.
+class TrackClickStepsStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_ScrollBar_LeftClickAbsolutePosition) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+}  // namespace
+
 ScrollBar::ScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
+    auto* style = new TrackClickStepsStyle;
+    style->setParent(this);
+    setStyle(style);
     // The value changes only when the thumb is released, never while it is dragged.
     setTracking(false);
     setSingleStep(1);

@@ -1,7 +1,10 @@
 // The window toolkit on its own: option group, scroll bar, chart grid, file dialog answers,
 // twips and colours.
+#include <QApplication>
 #include <QHelpEvent>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -24,6 +27,7 @@ private slots:
     void optionGroupSelectsClearsThenClicks();
     void optionGroupClickOnSelectedButtonKeepsIt();
     void scrollBarDefaults();
+    void scrollBarTrackClickStepsUnderEveryTheme();
     void scrollBarMaxBelowMinOffersBothPositions();
     void scrollBarNewMaxMovesValueAndRaisesChange();
     void scrollBarDragRaisesChangeOnlyOnRelease();
@@ -147,6 +151,31 @@ void ToolkitTest::scrollBarDefaults() {
     bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(bar.Value(), 3);  // arrow and track both move by one
     QCOMPARE(change.size(), 2);
+}
+
+void ToolkitTest::scrollBarTrackClickStepsUnderEveryTheme() {
+    // A theme whose track clicks jump to the pointer.
+    class JumpingStyle : public QProxyStyle {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* answer) const override {
+            return hint == SH_ScrollBar_LeftClickAbsolutePosition
+                       ? 1
+                       : QProxyStyle::styleHint(hint, option, widget, answer);
+        }
+    };
+    const QString theme = QApplication::style()->name();
+    QApplication::setStyle(new JumpingStyle(QStyleFactory::create(theme)));
+    {
+        ScrollBar bar;
+        bar.SetMax(60);
+        bar.resize(300, 20);
+        bar.show();
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(240, 10));
+        QCOMPARE(bar.Value(), 2);
+    }
+    QApplication::setStyle(QStyleFactory::create(theme));
 }
 
 void ToolkitTest::scrollBarMaxBelowMinOffersBothPositions() {
