@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "command_line.h"
 #include "main_window.h"
@@ -40,13 +42,24 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    QApplication app(argc, argv);
+    // Qt takes its own options (-platform, -style...) out of the arguments it is given. It is
+    // given none after "--": those are captures, whatever their names.
+    int separator = 1;
+    while (separator < argc && std::strcmp(argv[separator], "--") != 0) {
+        ++separator;
+    }
+    int qtArgc = separator;
+    std::vector<char*> qtArgv(argv, argv + separator);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("keldar"));
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(KELDAR_APP_ID));
-    // Qt has taken its own options (-platform, -style...) out of the arguments by now.
-    const WindowCommandLine line =
-        keldar::ParseWindowCommandLine(ArgumentsAfterProgram(argc, argv), QDir::currentPath());
+    QStringList arguments = ArgumentsAfterProgram(qtArgc, qtArgv.data());
+    for (int i = separator; i < argc; ++i) {
+        arguments.append(QFile::decodeName(argv[i]));
+    }
+    const WindowCommandLine line = keldar::ParseWindowCommandLine(arguments, QDir::currentPath());
     if (line.action == WindowCommandLine::Action::UsageError) {
         Print(stderr, line.error);
         return 2;

@@ -16,6 +16,7 @@ private slots:
     void parses();
     void programAnswersWithoutAWindow_data();
     void programAnswersWithoutAWindow();
+    void namesAfterTheSeparatorAreNotWindowSystemOptions();
 };
 
 void CommandLineTest::parses_data() {
@@ -89,6 +90,21 @@ void CommandLineTest::programAnswersWithoutAWindow() {
         // Once the window system has started, Qt may add notes of its own before ours.
         QVERIFY2(written.endsWith(err), qPrintable(written));
     }
+}
+
+void CommandLineTest::namesAfterTheSeparatorAreNotWindowSystemOptions() {
+    // Read as a window system option, "-platform x.kss" would ask for a platform named x.kss,
+    // and the program would abort before its window came up.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(environment);
+    program.start(qEnvironmentVariable("KELDAR_BIN") + "/keldar",
+                  {"-platform", "offscreen", "--", "-platform", "x.kss"});
+    QVERIFY(program.waitForStarted(30000));
+    QVERIFY2(!program.waitForFinished(3000), program.readAllStandardError().constData());
+    program.kill();
+    program.waitForFinished(30000);
 }
 
 QTEST_MAIN(CommandLineTest)
