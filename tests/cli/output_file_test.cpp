@@ -75,6 +75,20 @@ TEST(OutputFile, ALinkStaysAndTheFileItPointsToGetsTheOutput) {
     EXPECT_EQ(ReadFile(dir / "real" / "table.csv"), RunWith({capture.path()}).out);
     EXPECT_EQ(NamesIn(dir / "real"), std::set<std::string>{"table.csv"});
 
+    // A link to a file not there yet stays, and that file is created; a loop of links is an
+    // error, and stays too.
+    fs::create_symlink(fs::path("real") / "new.csv", dir / "new-link.csv");
+    Result created = RunWith({"-o", (dir / "new-link.csv").string(), capture.path()});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "new-link.csv"));
+    EXPECT_EQ(ReadFile(dir / "real" / "new.csv"), RunWith({capture.path()}).out);
+    fs::create_symlink("loop-b.csv", dir / "loop-a.csv");
+    fs::create_symlink("loop-a.csv", dir / "loop-b.csv");
+    Result loop = RunWith({"-o", (dir / "loop-a.csv").string(), capture.path()});
+    EXPECT_EQ(loop.status, 1);
+    EXPECT_NE(loop.err.find("Too many levels of symbolic links"), std::string::npos) << loop.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-a.csv"));
+
     // A link to a capture is still a capture.
     fs::create_symlink(capture.path(), dir / "capture-link.csv");
     Result refused = RunWith({"-o", (dir / "capture-link.csv").string(), capture.path()});
@@ -170,7 +184,7 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(NamesIn(capture.dir()), (std::set<std::string>{"capture.kss", "table.csv"}));
 }
 
-TEST(OutputFile, AReplacedFileKeepsItsPermissions) {
+TEST(OutputFile, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) {
     TempCapture capture(Beacons(1));
     const fs::path output = capture.dir() / "table.csv";
     WriteFile(output, "old\n");
@@ -179,36 +193,77 @@ TEST(OutputFile, AReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const mode_t saved = ::umask(027);
+    Result fresh = RunWith({"-o", (capture.dir() / "new.csv").string(), capture.path()});
+    ::umask(saved);
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fs::status(capture.dir() / "new.csv").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST(OutputFile, TheTemporaryFileGoesWhenTheProgramIsInterrupted) {
-    TempCapture capture(Beacons(1));
-    const fs::path dir = capture.dir();
-    // A capture that is a FIFO without a writer holds the program after it has opened its
-    // output, until the FIFO is opened for writing.
-    const fs::path fifo = dir / "live.kss";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path output = dir / "table.csv";
+TEST(OutputFile, TheTemporaryFileIsPrivateAndGoesWhenTheProgramIsEnded) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1}) {
+        TempCapture capture(Beacons(1));
+        const fs::path dir = capture.dir();
+        // A capture that is a FIFO without a writer holds the program after it has opened its
+        // output, until the FIFO is opened for writing.
+        const fs::path fifo = dir / "live.kss";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const fs::path output = dir / "table.csv";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(KELDAR_DECODE, KELDAR_DECODE, "-o", output.c_str(), fifo.c_str(), nullptr);
+            ::_exit(127);
+        }
+        // Up to 5 s for the temporary file to appear.
+        fs::path temporary;
+        for (int i = 0; i < 500 && temporary.empty(); ++i) {
+            for (const std::string& name : NamesIn(dir)) {
+                if (name.ends_with(".tmp")) {
+                    temporary = dir / name;
+                }
+            }
+            if (temporary.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        ASSERT_FALSE(temporary.empty()) << strsignal(signal);
+        // Nobody else may read a half-written table.
+        EXPECT_EQ(fs::status(temporary).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"capture.kss", "live.kss"}))
+            << strsignal(signal);
+    }
+}
+
+TEST(OutputFile, TheFileSizeLimitIsAWriteFault) {
+    TempCapture capture(Beacons(2000));  // well over one block of CSV
+    const fs::path output = capture.dir() / "table.csv";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::execl(KELDAR_DECODE, KELDAR_DECODE, "-o", output.c_str(), fifo.c_str(), nullptr);
+        // The program as it is started, with the signal's default action: ending it.
+        ::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit small {};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 100000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(KELDAR_DECODE, KELDAR_DECODE, "-o", output.c_str(), capture.path().c_str(),
+                nullptr);
         ::_exit(127);
     }
-    // Up to 5 s for the temporary file to appear.
-    bool created = false;
-    for (int i = 0; i < 500 && !created; ++i) {
-        created = NamesIn(dir).size() > 2;
-        if (!created) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    EXPECT_TRUE(created);
-    ::kill(child, SIGTERM);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"capture.kss", "live.kss"}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(NamesIn(capture.dir()), std::set<std::string>{"capture.kss"});
 }
 
 }  // namespace

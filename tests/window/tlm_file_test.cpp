@@ -107,6 +107,9 @@ void TlmFileTest::failureTellsPathAndReason_data() {
                                         << "is one of the captures";
     QTest::newRow("no such directory") << "missing/out.csv"
                                        << "/missing";
+    // Nobody reads it: opening it for writing would wait for ever.
+    QTest::newRow("a pipe") << "out.fifo"
+                            << "not a regular file";
 }
 
 void TlmFileTest::failureTellsPathAndReason() {
@@ -124,6 +127,9 @@ void TlmFileTest::failureTellsPathAndReason() {
     window.OpenCaptures({a});
     const QString status = ui.statusLine->text();
     const QString path = workspace.directory.filePath(name);
+    if (name.endsWith(".fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
     workspace.dialog.savePaths = {path};
     ui.writeCsv->trigger();
 

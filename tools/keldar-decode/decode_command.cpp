@@ -1,5 +1,7 @@
 #include "decode_command.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +31,8 @@ constexpr const char* kHelp =
     "  -o, --output FILE    write to FILE instead of standard output\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
+    "  --             the arguments after it are captures, even when they start\n"
+    "                 with -; a lone - is a capture's name, not standard input\n"
     "\n"
     "The captures are decoded in the order given, as one Open command of the window\n"
     "does: beacons of all files are numbered on from each other. There is no table\n"
@@ -132,6 +136,12 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
                     << ": is one of the captures; refusing to overwrite it\n";
                 return 1;
             }
+        }
+        struct stat status {};
+        if (kinds == CaptureFileKinds::RegularOnly &&
+            ::stat(options.output->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            err << kProgram << ": " << *options.output << ": not a regular file\n";
+            return 1;
         }
         std::string error;
         file.emplace();

@@ -13,7 +13,8 @@ namespace keldar {
 // goes, to `out` or to the file of "-o" (see OutputFile). `args` excludes the program name.
 // Returns the exit status: 0 when every capture was read, 1 when a capture or the output
 // failed, 2 for a usage error. The window's exports call it too, e.g. with
-// {"--json", "-o", path, captures...}, and read regular files only, as their passes do.
+// {"--json", "-o", path, captures...}, and read and write regular files only, as their passes
+// do: a pipe or a device could keep the window waiting.
 int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                      CaptureFileKinds kinds = CaptureFileKinds::Any);
 

@@ -79,15 +79,62 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
     ::raise(signal);
 }
 
+// The mode a new file gets: everything the umask allows of rw-rw-rw-. The umask is read from
+// the kernel's account of the process, since setting it to learn it would race other threads.
+mode_t NewFileMode() {
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+// The file a chain of symbolic links ends at when that file is not there yet, so that it is
+// created and the links stay. False, with errno set, for a loop or an unreadable link.
+bool FollowDanglingLinks(std::string& path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            return errno == ENOENT;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return true;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) {
+            errno = length < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        std::string next(target, static_cast<std::size_t>(length));
+        path = !next.empty() && next.front() == '/' ? next : DirectoryOf(path) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 }  // namespace
 
 void RemoveTemporaryFileOnSignals() {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal that ends a program by default and can come from outside it.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                       SIGXCPU, SIGVTALRM, SIGPROF}) {
         struct sigaction action {};
         action.sa_handler = RemoveTemporaryAndEnd;
         sigemptyset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
+    // Past the file size limit a write then fails with "File too large", reported like any
+    // other write fault, instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 OutputFile::~OutputFile() {
@@ -130,6 +177,12 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
             }
             m_target = resolved;
             std::free(resolved);
+        } else if (!reachable) {
+            // A link to nothing yet: the file it names is created. A loop is an error.
+            if (errno != ENOENT || !FollowDanglingLinks(m_target)) {
+                error = path + ": " + Reason(errno);
+                return false;
+            }
         }
     } else if (errno != ENOENT) {
         error = path + ": " + Reason(errno);
@@ -153,8 +206,9 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     int lastError = EEXIST;
     for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
         std::string candidate = prefix + RandomSuffix(random) + ".tmp";
+        // Readable by its owner alone until it is complete and takes its final mode.
         m_fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_temporary = candidate;
             NoteTemporary(m_temporary);
@@ -165,11 +219,6 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     if (m_fd < 0) {
         error = "cannot create a temporary file in " + directory + ": " + Reason(lastError);
         return false;
-    }
-    // A file that is replaced keeps its permissions.
-    struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(m_fd, existing.st_mode & 07777);
     }
     return true;
 }
@@ -198,6 +247,15 @@ bool OutputFile::Commit(std::string& error) {
         return false;
     }
     int failure = m_writeErrno;
+    if (failure == 0 && !m_temporary.empty()) {
+        // A file that is replaced keeps its permissions; a new one gets what the umask allows.
+        struct stat existing {};
+        const mode_t mode = ::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+                                ? existing.st_mode & 07777
+                                : NewFileMode();
+        // Some file systems keep no modes and refuse; the file then stays its owner's alone.
+        ::fchmod(m_fd, mode);
+    }
     if (::close(m_fd) != 0 && failure == 0) {
         failure = errno;
     }

@@ -10,7 +10,8 @@ namespace keldar {
 // - a new or regular FILE is written through a temporary file created exclusively, with a
 //   unique name, in FILE's own directory (never following a link planted at that name), and
 //   renamed over FILE only when everything was written; it is removed on every failure;
-// - a symbolic link to a regular file stays: the file it points to gets the output;
+// - a symbolic link to a regular file stays: the file it points to gets the output; a link to
+//   a file not there yet stays too, and that file is created;
 // - an existing FILE that is no regular file (a FIFO, a device such as /dev/null) is written
 //   straight into, never replaced.
 class OutputFile : public TextSink {
@@ -39,8 +40,10 @@ private:
     int m_writeErrno = 0;
 };
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the OutputFile being written
-// before the program ends, as every other failure does. For programs, not for the window.
+// Makes the signals that end a program (SIGINT, SIGTERM, SIGHUP, SIGPIPE, ...) remove the
+// temporary file of the OutputFile being written before the program ends, as every other
+// failure does, and turns a write past the file size limit into a write fault. For programs,
+// not for the window.
 void RemoveTemporaryFileOnSignals();
 
 }  // namespace keldar
