@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -661,7 +662,6 @@ void MainWindow::OnReceive() {
 
 void MainWindow::StartSharing(const ReceiveSettings& chosen) {
     m_sharing.reset();
-    m_sharingProblem.clear();
     if (!chosen.share) {
         return;
     }
@@ -673,11 +673,7 @@ void MainWindow::StartSharing(const ReceiveSettings& chosen) {
         m_messageBox->Show(this, error + QStringLiteral(". The window receives without sharing."));
         return;
     }
-    connect(sharing.get(), &LiveSharing::countsChanged, this, &MainWindow::ShowReceptionStatus);
-    connect(sharing.get(), &LiveSharing::problem, this, [this](const QString& message) {
-        m_sharingProblem = message;
-        ShowReceptionStatus();
-    });
+    connect(sharing.get(), &LiveSharing::changed, this, &MainWindow::ShowReceptionStatus);
     m_sharing = std::move(sharing);
 }
 
@@ -686,6 +682,7 @@ void MainWindow::OnStopReceiving() {
         return;
     }
     m_receiver->Stop();
+    ForgetRemovedCapture();
     m_receiving = false;
     m_liveScanner.reset();
     if (m_plotTimer.isActive()) {
@@ -699,10 +696,16 @@ void MainWindow::OnStopReceiving() {
                        .arg(m_currentFile);
     if (m_sharing) {
         // Frames still waiting stay in the spool and go out the next time sharing runs.
-        text += QStringLiteral(" - ") + m_sharing->CountsText();
+        text += QStringLiteral(" - ") + m_sharing->StatusText();
         m_sharing.reset();
     }
     m_statusLine->setText(text);
+}
+
+void MainWindow::ForgetRemovedCapture() {
+    if (!QFileInfo::exists(m_currentFile)) {
+        m_fileQueue->RemoveItem(m_currentFile);
+    }
 }
 
 void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
@@ -713,7 +716,10 @@ void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
         m_captureProblem.clear();
         const QString capture = QDir::toNativeSeparators(m_receiver->CapturePath());
         if (capture != m_currentFile) {
-            m_currentFile = capture;  // a new capture, at UTC midnight
+            // A new capture, at UTC midnight or after a failed write; the one before is gone
+            // when it had received nothing.
+            ForgetRemovedCapture();
+            m_currentFile = capture;
             m_fileQueue->AddItem(m_currentFile);
         }
     }
@@ -769,8 +775,7 @@ void MainWindow::ShowReceptionStatus() {
         text = status.Text();
     }
     if (m_sharing) {
-        text += QStringLiteral(" - ") +
-                (m_sharingProblem.isEmpty() ? m_sharing->CountsText() : m_sharingProblem);
+        text += QStringLiteral(" - ") + m_sharing->StatusText();
     }
     m_statusLine->setText(text);
 }

@@ -167,6 +167,9 @@ private:
     void DecodeQueue();
     // The "TLM File" menu: enabled whenever beacons are stored and no pass runs.
     void UpdateTlmFileMenu();
+    // Drops the current capture from the file queue when it is gone: the recorder removes a
+    // capture that received nothing.
+    void ForgetRemovedCapture();
     void TakeReceivedFrame(const ReceivedFrame& frame);
     void ShowReceptionStatus();
     void SchedulePlot();
@@ -201,7 +204,6 @@ private:
     bool m_tableRestarted = false;  // the table filled up and a new count began
     QString m_captureProblem;       // why the last frame could not be recorded
     std::unique_ptr<LiveSharing> m_sharing;
-    QString m_sharingProblem;  // why the last frame could not be shared
     QTimer m_plotTimer;
     QElapsedTimer m_sinceLastPlot;
     std::function<std::optional<ReceiveSettings>(QWidget*, const ReceiveSettings&)> m_receiveDialog;

@@ -9,9 +9,10 @@ namespace keldar {
 LiveSharing::LiveSharing(SharingSettings settings, QString spoolFolder, SidsTimings timings,
                          QObject* parent)
     : QObject(parent), m_uploader(std::move(settings), std::move(spoolFolder), timings) {
-    connect(&m_uploader, &SidsUploader::EntryFinished, this, &LiveSharing::countsChanged);
+    connect(&m_uploader, &SidsUploader::EntryFinished, this, &LiveSharing::changed);
     connect(&m_uploader, &SidsUploader::Stopped, this, [this](const QString& reason) {
-        emit problem(QStringLiteral("Sharing stopped: ") + reason);
+        m_stopReason = reason;
+        emit changed();
     });
 }
 
@@ -19,7 +20,7 @@ bool LiveSharing::Start(QString* error) {
     if (!m_uploader.Start(error)) {
         return false;
     }
-    emit countsChanged();
+    emit changed();
     return true;
 }
 
@@ -27,14 +28,19 @@ void LiveSharing::Take(const ReceivedFrame& frame) {
     QString error;
     const auto result = m_uploader.Share(
         frame.frame, FrameTime(frame.timestampRecord.mid(1), frame.receivedAt), &error);
-    if (result == SidsSpool::AddResult::Failed) {
-        emit problem(QStringLiteral("Frame not shared: ") + error);
-    }
-    emit countsChanged();
+    m_frameProblem = result == SidsSpool::AddResult::Failed ? error : QString();
+    emit changed();
 }
 
-QString LiveSharing::CountsText() const {
-    return SharingCountsText(m_uploader.sharedCount(), m_uploader.waitingCount());
+QString LiveSharing::StatusText() const {
+    if (!m_stopReason.isEmpty()) {
+        return QStringLiteral("Sharing stopped: ") + m_stopReason;
+    }
+    if (!m_frameProblem.isEmpty()) {
+        return QStringLiteral("Frame not shared: ") + m_frameProblem;
+    }
+    return SharingCountsText(m_uploader.sharedCount(), m_uploader.waitingCount(),
+                             m_uploader.refusedCount());
 }
 
 }  // namespace keldar

@@ -23,17 +23,20 @@ public:
     // Shares one frame received live, dated by the timestamp record before it.
     void Take(const ReceivedFrame& frame);
 
-    // "N shared, M waiting"
-    QString CountsText() const;
+    // The sharing part of the status line: "N shared, M waiting", with ", K refused" once the
+    // server has refused frames (each is kept with its answer in the spool's refused folder);
+    // or why sharing stopped; or why the latest frame could not be spooled, until one is.
+    QString StatusText() const;
     SidsUploader& uploader() { return m_uploader; }
 
 signals:
-    void countsChanged();
-    // A frame could not be spooled, or sharing had to stop.
-    void problem(const QString& message);
+    // StatusText has changed.
+    void changed();
 
 private:
     SidsUploader m_uploader;
+    QString m_stopReason;
+    QString m_frameProblem;
 };
 
 }  // namespace keldar

@@ -106,6 +106,10 @@ QString SharingSettingsProblem(const SharingSettings& settings) {
     if (!url.isValid() || url.host().isEmpty()) {
         return QStringLiteral("the server address is not a valid URL");
     }
+    // SiDS servers ask for none, and the address is remembered and shown in clear.
+    if (!url.userInfo().isEmpty()) {
+        return QStringLiteral("the server address must not hold a user name or password");
+    }
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) {
         return {};

@@ -30,6 +30,14 @@ QString OutcomeLine(const QString& entryName, SidsUploader::Outcome outcome, con
                     const QString& refusedFolder) {
     QString oneLine = detail;
     oneLine.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QStringLiteral(" - "));
+    // The server's words reach a terminal: its control codes are shown, never obeyed.
+    for (QChar& c : oneLine) {
+        if (c.unicode() < 0x20) {
+            c = QChar(0x2400 + c.unicode());
+        } else if (c.unicode() == 0x7F) {
+            c = QChar(0x2421);
+        }
+    }
     const QString time = EntryTime(entryName);
     switch (outcome) {
         case SidsUploader::Outcome::Sent:
@@ -43,8 +51,12 @@ QString OutcomeLine(const QString& entryName, SidsUploader::Outcome outcome, con
     return QStringLiteral("not shared yet %1: %2").arg(time, oneLine);
 }
 
-QString SharingCountsText(qsizetype shared, qsizetype waiting) {
-    return QStringLiteral("%1 shared, %2 waiting").arg(shared).arg(waiting);
+QString SharingCountsText(qsizetype shared, qsizetype waiting, qsizetype refused) {
+    QString text = QStringLiteral("%1 shared, %2 waiting").arg(shared).arg(waiting);
+    if (refused > 0) {
+        text += QStringLiteral(", %1 refused").arg(refused);
+    }
+    return text;
 }
 
 QString DefaultSpoolFolder(const QString& captureFolder) {

@@ -19,8 +19,8 @@ QString DryRunLine(const SidsSubmission& submission);
 QString OutcomeLine(const QString& entryName, SidsUploader::Outcome outcome, const QString& detail,
                     const QString& refusedFolder);
 
-// "3 shared, 1 waiting"
-QString SharingCountsText(qsizetype shared, qsizetype waiting);
+// "3 shared, 1 waiting", and ", 2 refused" when the server refused frames.
+QString SharingCountsText(qsizetype shared, qsizetype waiting, qsizetype refused = 0);
 
 // The spool beside the captures: FOLDER/sids-spool.
 QString DefaultSpoolFolder(const QString& captureFolder);

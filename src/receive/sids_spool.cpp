@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "kiss_deframer.h"
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +22,9 @@ namespace {
 const QString kEntrySuffix = QStringLiteral(".sids");
 const QString kAnswerSuffix = QStringLiteral(".answer");
 const QString kTemporaryPrefix = QStringLiteral(".incoming-");
-constexpr qint64 kLargestEntry = 64 * 1024;  // a submission body is under 1 KiB
+// A submission body is under 1 KiB for a beacon; the largest record a modem's stream may carry
+// takes twice its size in hex, and the other fields fit in the rest.
+constexpr qint64 kLargestEntry = 2 * static_cast<qint64>(KissDeframer::kMaxRecordBytes) + 4096;
 constexpr qint64 kLargestAnswer = 4 * 1024;  // what is kept of a server's answer
 
 bool IsEntryName(const QString& name) {
@@ -137,10 +141,13 @@ bool SidsSpool::Open(QString* error) {
         return false;
     }
 
-    // Left over from a write that a crash interrupted: never renamed, so never an entry.
-    for (const QString& name :
-         folder.entryList({kTemporaryPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        folder.remove(name);
+    // Left over from a write that a crash interrupted: never renamed, so never an entry (nor
+    // a refused one).
+    for (QDir place : {folder, QDir(folder.filePath(QStringLiteral("refused")))}) {
+        for (const QString& name :
+             place.entryList({kTemporaryPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+            place.remove(name);
+        }
     }
 
     m_sentLog.setFileName(m_directory + QStringLiteral("/sent"));

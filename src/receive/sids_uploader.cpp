@@ -13,6 +13,7 @@ namespace keldar {
 namespace {
 
 constexpr qint64 kLargestAnswerRead = 4 * 1024;
+constexpr qint64 kAnswerBufferBytes = 64 * 1024;
 
 bool AsksToTryLater(int status) {
     return status == 408 || status == 429;  // Request Timeout, Too Many Requests
@@ -121,6 +122,7 @@ void SidsUploader::SendNext() {
             Stop(error);
             return;
         }
+        ++m_refusedCount;
         emit EntryFinished(name, Outcome::Refused, QStringLiteral("not sent: ") + error);
         SendNext();
         return;
@@ -135,13 +137,32 @@ void SidsUploader::SendNext() {
                          QNetworkRequest::ManualRedirectPolicy);
     m_replyEntry = name;
     m_timedOut = false;
+    m_answerStart.clear();
     m_reply = m_network.post(request, *body);
+    // However long the server's answer, only its start is kept: the network layer holds at
+    // most this much of it, and what is read past the start is dropped.
+    m_reply->setReadBufferSize(kAnswerBufferBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, &SidsUploader::KeepAnswerStart);
     connect(m_reply, &QNetworkReply::finished, this, &SidsUploader::OnReplyFinished);
     m_requestTimer.start(m_timings.requestTimeout);
 }
 
+void SidsUploader::KeepAnswerStart() {
+    while (m_reply && m_reply->bytesAvailable() > 0) {
+        const QByteArray part = m_reply->read(kAnswerBufferBytes);
+        if (part.isEmpty()) {
+            break;
+        }
+        if (m_answerStart.size() < kLargestAnswerRead) {
+            m_answerStart +=
+                part.first(std::min(part.size(), kLargestAnswerRead - m_answerStart.size()));
+        }
+    }
+}
+
 void SidsUploader::OnReplyFinished() {
     m_requestTimer.stop();
+    KeepAnswerStart();
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
@@ -170,7 +191,7 @@ void SidsUploader::OnReplyFinished() {
     }
     if (status >= 400 && status <= 499 && !AsksToTryLater(status)) {
         QString answer = statusText.trimmed();
-        const QByteArray body = reply->read(kLargestAnswerRead).trimmed();
+        const QByteArray body = m_answerStart.trimmed();
         if (!body.isEmpty()) {
             answer += QLatin1Char('\n') + QString::fromUtf8(body);
         }
@@ -180,6 +201,7 @@ void SidsUploader::OnReplyFinished() {
             return;
         }
         m_failures = 0;
+        ++m_refusedCount;
         emit EntryFinished(name, Outcome::Refused, answer);
         SendNext();
         return;

@@ -52,6 +52,8 @@ public:
     SidsSpool::AddResult Share(QByteArrayView frame, const QDateTime& time, QString* error);
 
     qsizetype sharedCount() const { return m_sharedCount; }
+    // Frames the server refused for good, since Start; each is kept with its answer.
+    qsizetype refusedCount() const { return m_refusedCount; }
     qsizetype waitingCount() const { return m_spool.waitingCount(); }
     bool stopped() const { return m_stopped; }
     SidsSpool& spool() { return m_spool; }
@@ -70,6 +72,7 @@ signals:
 private:
     void SendNext();
     void OnReplyFinished();
+    void KeepAnswerStart();
     void Fail(const QString& name, const QString& reason);
     void Stop(const QString& reason);
 
@@ -79,11 +82,13 @@ private:
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     QString m_replyEntry;
+    QByteArray m_answerStart;  // the first bytes of the server's answer
     bool m_timedOut = false;
     QTimer m_requestTimer;
     QTimer m_retryTimer;
     int m_failures = 0;
     qsizetype m_sharedCount = 0;
+    qsizetype m_refusedCount = 0;
     bool m_started = false;
     bool m_stopped = false;
 };

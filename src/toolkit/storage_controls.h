@@ -23,6 +23,8 @@ public:
     // Appends at the end, unsorted; past `keptItems`, the oldest item goes.
     void AddItem(const QString& item);
     void Clear() { m_items.clear(); }
+    // Removes every item equal to `item`.
+    void RemoveItem(const QString& item) { m_items.removeAll(item); }
     int ListCount() const { return static_cast<int>(m_items.size()); }
     // Item i, numbered from 0; empty for any other number.
     QString List(int i) const { return i >= 0 && i < ListCount() ? m_items[i] : QString(); }

@@ -141,6 +141,8 @@ void SidsSpoolTest::entrySentBeforeACrashIsRemovedAtStart() {
     QVERIFY(WriteFile(folder + QStringLiteral("/sent"), name.toLatin1() + '\n'));
     QVERIFY(WriteFile(folder + QLatin1Char('/') + name, "body"));
     QVERIFY(WriteFile(folder + QStringLiteral("/.incoming-abc123"), "half a bo"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/refused")));
+    QVERIFY(WriteFile(folder + QStringLiteral("/refused/.incoming-def456"), "half an answ"));
     QVERIFY(WriteFile(folder + QStringLiteral("/notes.txt"), "the user's own file"));
 
     SidsSpool spool(folder);
@@ -149,6 +151,7 @@ void SidsSpoolTest::entrySentBeforeACrashIsRemovedAtStart() {
     QCOMPARE(spool.waitingCount(), 0);
     QCOMPARE(FilesIn(folder), (QStringList{QStringLiteral("lock"), QStringLiteral("notes.txt"),
                                            QStringLiteral("sent")}));
+    QCOMPARE(FilesIn(folder + QStringLiteral("/refused")), QStringList());
 }
 
 void SidsSpoolTest::refusedEntryIsKeptWithItsAnswer() {

@@ -196,6 +196,13 @@ void SidsSubmissionTest::settingsProblems_data() {
     QTest::newRow("no host") << with([](auto& s) {
         s.serverUrl = QUrl(QStringLiteral("https:///api"));
     }) << "the server address is not";
+    // It would be remembered and shown in clear.
+    QTest::newRow("a password in the address") << with([](auto& s) {
+        s.serverUrl = QUrl(QStringLiteral("https://ana:secret@db.example/api/"));
+    }) << "the server address must not hold";
+    QTest::newRow("a user name in the address")
+        << with([](auto& s) { s.serverUrl = QUrl(QStringLiteral("https://ana@db.example/api/")); })
+        << "the server address must not hold";
 }
 
 void SidsSubmissionTest::settingsProblems() {
@@ -235,16 +242,18 @@ void SidsSubmissionTest::linesForTheUser() {
     QCOMPARE(
         keldar::OutcomeLine(name, Outcome::Sent, QStringLiteral("201 Created"), "spool/refused"),
         QStringLiteral("shared 2024-05-17T12:34:56.789Z: 201 Created"));
-    QCOMPARE(keldar::OutcomeLine(name, Outcome::Refused, QStringLiteral("400 Bad Request\r\nno"),
+    QCOMPARE(keldar::OutcomeLine(name, Outcome::Refused,
+                                 QStringLiteral("400 Bad Request\r\nno\x1b]0;x\x07\x7f"),
                                  "spool/refused"),
              QStringLiteral("refused 2024-05-17T12:34:56.789Z (kept in spool/refused): "
-                            "400 Bad Request - no"));
+                            "400 Bad Request - no\u241b]0;x\u2407\u2421"));
     QCOMPARE(keldar::OutcomeLine(name, Outcome::WillRetry,
                                  QStringLiteral("Connection refused; trying again in 10 s"),
                                  "spool/refused"),
              QStringLiteral("not shared yet 2024-05-17T12:34:56.789Z: Connection refused; trying "
                             "again in 10 s"));
     QCOMPARE(keldar::SharingCountsText(3, 1), QStringLiteral("3 shared, 1 waiting"));
+    QCOMPARE(keldar::SharingCountsText(3, 0, 2), QStringLiteral("3 shared, 0 waiting, 2 refused"));
 }
 
 QTEST_GUILESS_MAIN(SidsSubmissionTest)

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "keldar_version.h"
+#include "kiss_deframer.h"
 #include "live_sharing.h"
 #include "local_http_server.h"
 #include "sids_uploader.h"
@@ -84,6 +85,7 @@ class SidsUploaderTest : public QObject {
 private slots:
     void sendsTheExactFields();
     void refusedFrameIsSetAsideAndTheNextIsSent();
+    void theLargestRecordAModemSendsIsShared();
     void failedAttemptIsRetriedUntilTheServerAccepts_data();
     void failedAttemptIsRetriedUntilTheServerAccepts();
     void restartSendsWhatWasLeftAndNothingTwice();
@@ -135,7 +137,9 @@ void SidsUploaderTest::refusedFrameIsSetAsideAndTheNextIsSent() {
     LocalHttpServer server;
     QVERIFY(server.Listen());
     server.SetAnswers({400}, 201);
-    server.SetAnswerBody("frame too short");
+    // Only the start of a long answer is kept.
+    server.SetAnswerBody("frame too short " + QByteArray(1 << 20, 'x'));
+    const QString answer = "400 Bad Request\nframe too short " + QString(4096 - 16, u'x');
     SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
     QString error;
@@ -145,15 +149,30 @@ void SidsUploaderTest::refusedFrameIsSetAsideAndTheNextIsSent() {
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
 
     QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::Refused, Outcome::Sent}));
-    QCOMPARE(finished[0].at(2).toString(), QStringLiteral("400 Bad Request\nframe too short"));
+    QCOMPARE(finished[0].at(2).toString(), answer);
     const auto refused = uploader.spool().Refused();
     QCOMPARE(refused.size(), 1);
-    QCOMPARE(refused[0].answer, QStringLiteral("400 Bad Request\nframe too short"));
+    QCOMPARE(refused[0].answer, answer.left(4096));  // as much as the spool keeps
+    QCOMPARE(uploader.refusedCount(), 1);
     QCOMPARE(uploader.waitingCount(), 0);
     // Never retried, not even when the frame comes again.
     QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::AlreadyRefused);
     QTest::qWait(3 * kQuick.firstRetry.count());
     QCOMPARE(server.requests().size(), 2);
+}
+
+void SidsUploaderTest::theLargestRecordAModemSendsIsShared() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    const QByteArray frame(static_cast<qsizetype>(keldar::KissDeframer::kMaxRecordBytes) - 1, 'K');
+    QCOMPARE(uploader.Share(frame, At(1), &error), AddResult::Added);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
+    QCOMPARE(Outcomes(finished), QList<Outcome>{Outcome::Sent});
+    QVERIFY(server.accepted().value(0).contains(frame.toHex().toUpper()));
 }
 
 void SidsUploaderTest::failedAttemptIsRetriedUntilTheServerAccepts_data() {
@@ -300,10 +319,10 @@ void SidsUploaderTest::liveFramesAreDatedByTheirTimestampRecords() {
     LocalHttpServer server;
     QVERIFY(server.Listen());
     keldar::LiveSharing sharing(Station(server.url()), NewSpool(), kQuick);
-    QSignalSpy changed(&sharing, &keldar::LiveSharing::countsChanged);
+    QSignalSpy changed(&sharing, &keldar::LiveSharing::changed);
     QString error;
     QVERIFY2(sharing.Start(&error), qPrintable(error));
-    QCOMPARE(sharing.CountsText(), QStringLiteral("0 shared, 0 waiting"));
+    QCOMPARE(sharing.StatusText(), QStringLiteral("0 shared, 0 waiting"));
 
     keldar::ReceivedFrame modemDated;
     modemDated.frame = "\x01";
@@ -323,7 +342,7 @@ void SidsUploaderTest::liveFramesAreDatedByTheirTimestampRecords() {
     sharing.Take(modemDated);
     sharing.Take(binaryDated);
     sharing.Take(otherText);
-    QTRY_COMPARE_WITH_TIMEOUT(sharing.CountsText(), QStringLiteral("3 shared, 0 waiting"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(sharing.StatusText(), QStringLiteral("3 shared, 0 waiting"), kWait);
     QCOMPARE(server.accepted(), (QList<QByteArray>{ExpectedBody("01", 1), ExpectedBody("03", 3),
                                                    ExpectedBody("02", 56)}));
     QVERIFY(changed.size() >= 4);

@@ -165,6 +165,9 @@ void ReceiveWindowTest::statusLineTellsConnectingAndLost() {
     QVERIFY2(ui.statusLine->text().endsWith("), retrying in 1 s"),
              qPrintable(ui.statusLine->text()));
     Find<QAction>(window, "stopReceivingAction")->trigger();
+    // Nothing received: no capture is kept, and no export will look for one.
+    QVERIFY(Captures(workspace.directory.filePath("c")).isEmpty());
+    QVERIFY(ui.fileQueue->Items().isEmpty());
 }
 
 void ReceiveWindowTest::captureFolderThatCannotBeWrittenIsReported() {
