@@ -754,6 +754,8 @@ void MainWindow::SchedulePlot() {
 void MainWindow::PlotReceived() {
     m_plotTimer.stop();
     m_sinceLastPlot.start();
+    // New beacons do not undo a zoom; a new plot chosen by the user still shows everything.
+    m_chart->KeepViewOnNextLoad();
     m_browser.PlotParameter(m_browser.SelectedParameter());
 }
 

@@ -196,11 +196,22 @@ void Chart::Refresh() {
         high += margin;
     }
     yAxis->setRange(low, high);
-    // Every new load shows every row.
+    // Every new load shows every row, unless the rows only grew and the view is to be kept.
+    const QCPRange before = m_shownRows;
+    const QCPRange loadedBefore = m_loadedRows;
+    const bool zoomed = m_keepView && before.size() < loadedBefore.size();
+    m_keepView = false;
+    m_loadedRows = AllRows();
     m_settingRange = true;
     xAxis->setRange(AllRows());
     m_settingRange = false;
     m_shownRows = AllRows();
+    if (zoomed) {
+        const bool atTheEnd = before.upper >= loadedBefore.upper - 1.0;
+        // Kept within the rows by OnRowRangeChanged.
+        xAxis->setRange(atTheEnd ? QCPRange(AllRows().upper - before.size(), AllRows().upper)
+                                 : before);
+    }
     UpdateBars();
     UpdateTicks();
     replot();

@@ -55,6 +55,9 @@ public:
     void ShowRows(double first, double last);
     // Shows every row and redraws.
     void ShowAllRows();
+    // The next load keeps a zoomed-in view instead of showing every row, for rows added as
+    // they arrive: a view that reached the last row moves on with the new rows, any other stays.
+    void KeepViewOnNextLoad() { m_keepView = true; }
 
     // The text that describes a row when the pointer rests on it (the beacon, its time, its
     // value). Plain text; without one the row's number and value are shown.
@@ -95,6 +98,8 @@ private:
     bool m_refreshPending = false;
     bool m_settingRange = false;  // the chart itself is moving the row axis
     QCPRange m_shownRows;         // the row axis's range as last accepted
+    QCPRange m_loadedRows;        // every row, as of the last load
+    bool m_keepView = false;
     std::function<QString(int)> m_describeRow;
     int m_tickedRows = -1;  // row count the axis labels were last chosen for
     int m_tickedWidth = -1;

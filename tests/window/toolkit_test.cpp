@@ -42,6 +42,7 @@ private slots:
     void chartWheelZoomsAroundThePointer_data();
     void chartWheelZoomsAroundThePointer();
     void chartDragPansWithinTheRows();
+    void chartKeepsAZoomWhileRowsArrive();
     void chartHoverFindsTheRow_data();
     void chartHoverFindsTheRow();
 };
@@ -436,6 +437,32 @@ void ToolkitTest::chartDragPansWithinTheRows() {
     }
     QCOMPARE(chart.VisibleRows().upper, 1000.5);
     QVERIFY(std::fabs(chart.VisibleRows().size() - zoomed.size()) < 1e-6);
+}
+
+void ToolkitTest::chartKeepsAZoomWhileRowsArrive() {
+    Chart chart;
+    Load(chart, 1000, ChartKind::Bar);
+    Wheel(chart, chart.axisRect()->center(), 10);
+    const QCPRange zoomed = chart.VisibleRows();
+    QVERIFY(zoomed.size() < 500 && zoomed.upper < 1000);
+
+    // Rows added live: a view in the middle stays where it is.
+    chart.KeepViewOnNextLoad();
+    Load(chart, 1010, ChartKind::Bar);
+    QCOMPARE(chart.VisibleRows().lower, zoomed.lower);
+    QCOMPARE(chart.VisibleRows().upper, zoomed.upper);
+
+    // A view at the last row follows the newest rows.
+    chart.ShowRows(1010.5 - zoomed.size(), 1010.5);
+    chart.KeepViewOnNextLoad();
+    Load(chart, 1020, ChartKind::Bar);
+    QCOMPARE(chart.VisibleRows().upper, 1020.5);
+    QVERIFY(std::fabs(chart.VisibleRows().size() - zoomed.size()) < 1e-6);
+
+    // Any other load shows every row.
+    Load(chart, 1030, ChartKind::Bar);
+    QCOMPARE(chart.VisibleRows().lower, 0.5);
+    QCOMPARE(chart.VisibleRows().upper, 1030.5);
 }
 
 void ToolkitTest::chartHoverFindsTheRow_data() {
