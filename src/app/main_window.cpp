@@ -273,8 +273,10 @@ void MainWindow::BuildControls() {
     m_chart->setGeometry(TwipsRect(120, 240, 10815, 3975));
     m_chart->setFont(font());
     m_chart->setToolTip(QStringLiteral("graphical value"));
-    m_chart->SetRowDescriber(
-        [this](int row) { return Latin1(m_browser.ChartRowDescription(row)); });
+    // During a pass the table is refilled under a chart that still shows the beacons before.
+    m_chart->SetRowDescriber([this](int row) {
+        return m_decoding ? QString() : Latin1(m_browser.ChartRowDescription(row));
+    });
     m_chartBridge = std::make_unique<ChartBridge>(*m_chart);
     m_barsCheckBox = new QCheckBox(QStringLiteral("B"), m_chartFrame);
     m_barsCheckBox->setGeometry(TwipsRect(10560, 4080, 375, 195));

@@ -840,6 +840,19 @@ void MainWindowTest::chartDescribesTheBeaconUnderThePointer() {
              qPrintable(QToolTip::text()));
     QVERIFY(!QToolTip::text().contains("<b>2024"));
     QToolTip::hideText();
+
+    // While the next Open fills the table, the chart still shows the beacons before: it
+    // describes none of them rather than the new ones.
+    bool decoding = false;
+    QString during = QStringLiteral("not asked");
+    QTimer::singleShot(0, &window, [&] {
+        decoding = window.Decoding();
+        during = ui.chart->ToolTipAt(at);
+    });
+    // Long enough for the pass to let events run.
+    window.OpenCaptures({workspace.Write("b.kss", Pass(200, 200, ""))});
+    QVERIFY(decoding);
+    QCOMPARE(during, QString());
 }
 
 QTEST_MAIN(MainWindowTest)
