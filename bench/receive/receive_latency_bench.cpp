@@ -12,6 +12,7 @@
 
 #include "capture_scanner.h"
 #include "collecting_window.h"
+#include "core_benchmark_main.h"
 #include "decode_capture_file.h"
 #include "live_receiver.h"
 #include "local_modem.h"
@@ -68,9 +69,5 @@ BENCHMARK(BM_SocketToBeaconTable)
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithEventLoop(argc, argv);
 }

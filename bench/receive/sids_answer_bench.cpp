@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <string>
 
+#include "core_benchmark_main.h"
 #include "sids_uploader.h"
 
 namespace {
@@ -112,9 +113,5 @@ BENCHMARK(BM_LongRefusal)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithEventLoop(argc, argv);
 }

@@ -85,7 +85,6 @@ class SidsUploaderTest : public QObject {
 private slots:
     void sendsTheExactFields();
     void refusedFrameIsSetAsideAndTheNextIsSent();
-    void theLargestRecordAModemSendsIsShared();
     void failedAttemptIsRetriedUntilTheServerAccepts_data();
     void failedAttemptIsRetriedUntilTheServerAccepts();
     void restartSendsWhatWasLeftAndNothingTwice();
@@ -108,27 +107,29 @@ void SidsUploaderTest::sendsTheExactFields() {
     QString error;
     QVERIFY2(uploader.Start(&error), qPrintable(error));
 
-    // Frames with the bytes that KISS escapes; they go out as the modem sent them.
-    const QByteArray frames[] = {QByteArray::fromHex("C0DB00DCDDFF"),
-                                 QByteArray::fromHex("82A0A4A6406060DBDCC0")};
-    QCOMPARE(uploader.Share(frames[0], At(1), &error), AddResult::Added);
-    QCOMPARE(uploader.Share(frames[1], At(2), &error), AddResult::Added);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
+    // Frames with the bytes that KISS escapes, which go out as the modem sent them, and the
+    // largest record a modem's stream may carry.
+    const QByteArray frames[] = {
+        QByteArray::fromHex("C0DB00DCDDFF"), QByteArray::fromHex("82A0A4A6406060DBDCC0"),
+        QByteArray(static_cast<qsizetype>(keldar::KissDeframer::kMaxRecordBytes) - 1, 'K')};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(uploader.Share(frames[i], At(i + 1), &error), AddResult::Added);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, kWait);
 
-    QCOMPARE(server.requests().size(), 2);
-    const QByteArray bodies[] = {ExpectedBody("C0DB00DCDDFF", 1),
-                                 ExpectedBody("82A0A4A6406060DBDCC0", 2)};
-    for (int i = 0; i < 2; ++i) {
+    QCOMPARE(server.requests().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray body = ExpectedBody(frames[i].toHex().toUpper(), i + 1);
         const auto& request = server.requests()[i];
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.headers.value("content-type"),
                  QByteArray("application/x-www-form-urlencoded"));
-        QCOMPARE(request.body, bodies[i]);
-        QCOMPARE(request.target, "/api/telemetry/?" + bodies[i]);
+        QCOMPARE(request.body, body);
+        QCOMPARE(request.target, "/api/telemetry/?" + body);
     }
-    QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::Sent, Outcome::Sent}));
+    QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::Sent, Outcome::Sent, Outcome::Sent}));
     QCOMPARE(finished[0].at(2).toString(), QStringLiteral("201 Created"));
-    QCOMPARE(uploader.sharedCount(), 2);
+    QCOMPARE(uploader.sharedCount(), 3);
     QCOMPARE(uploader.waitingCount(), 0);
     QCOMPARE(QDir(uploader.spool().directory()).entryList({QStringLiteral("*.sids")}).size(), 0);
 }
@@ -159,20 +160,6 @@ void SidsUploaderTest::refusedFrameIsSetAsideAndTheNextIsSent() {
     QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::AlreadyRefused);
     QTest::qWait(3 * kQuick.firstRetry.count());
     QCOMPARE(server.requests().size(), 2);
-}
-
-void SidsUploaderTest::theLargestRecordAModemSendsIsShared() {
-    LocalHttpServer server;
-    QVERIFY(server.Listen());
-    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
-    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
-    QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    const QByteArray frame(static_cast<qsizetype>(keldar::KissDeframer::kMaxRecordBytes) - 1, 'K');
-    QCOMPARE(uploader.Share(frame, At(1), &error), AddResult::Added);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
-    QCOMPARE(Outcomes(finished), QList<Outcome>{Outcome::Sent});
-    QVERIFY(server.accepted().value(0).contains(frame.toHex().toUpper()));
 }
 
 void SidsUploaderTest::failedAttemptIsRetriedUntilTheServerAccepts_data() {
