@@ -18,15 +18,6 @@
 namespace keldar::testing {
 namespace {
 
-// The workspace's services with a Receive dialog that answers `settings`.
-WindowServices ReceivingServices(Workspace& workspace, const ReceiveSettings& settings) {
-    WindowServices services = workspace.Services();
-    services.receiveDialog = [settings](QWidget*, const ReceiveSettings&) {
-        return std::optional<ReceiveSettings>(settings);
-    };
-    return services;
-}
-
 QStringList Captures(const QString& folder) {
     return QDir(folder).entryList({"keldar-*.kss"}, QDir::Files);
 }
@@ -56,7 +47,7 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     Workspace workspace;
     Modem modem;
     const QString folder = workspace.directory.filePath("captures");
-    MainWindow window(ReceivingServices(workspace, {"127.0.0.1", modem.Port(), folder}));
+    MainWindow window(workspace.ReceivingServices({"127.0.0.1", modem.Port(), folder}));
     const WindowControls ui(window);
     auto* receive = Find<QAction>(window, "receiveAction");
     auto* stop = Find<QAction>(window, "stopReceivingAction");
@@ -118,8 +109,8 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
 void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
     Workspace workspace;
     Modem modem;
-    MainWindow window(ReceivingServices(
-        workspace, {"127.0.0.1", modem.Port(), workspace.directory.filePath("captures")}));
+    MainWindow window(workspace.ReceivingServices(
+        {"127.0.0.1", modem.Port(), workspace.directory.filePath("captures")}));
     const WindowControls ui(window);
     auto* receive = Find<QAction>(window, "receiveAction");
 
@@ -154,7 +145,7 @@ void ReceiveWindowTest::statusLineTellsConnectingAndLost() {
     }
     Workspace workspace;
     MainWindow window(
-        ReceivingServices(workspace, {"127.0.0.1", port, workspace.directory.filePath("c")}));
+        workspace.ReceivingServices({"127.0.0.1", port, workspace.directory.filePath("c")}));
     const WindowControls ui(window);
     QStringList texts;
     QObject::connect(ui.statusLine, &QLineEdit::textChanged,
@@ -173,7 +164,7 @@ void ReceiveWindowTest::statusLineTellsConnectingAndLost() {
 void ReceiveWindowTest::captureFolderThatCannotBeWrittenIsReported() {
     Workspace workspace;
     const QString blocker = workspace.Write("not-a-folder", {});
-    MainWindow window(ReceivingServices(workspace, {"127.0.0.1", 8001, blocker}));
+    MainWindow window(workspace.ReceivingServices({"127.0.0.1", 8001, blocker}));
     Find<QAction>(window, "receiveAction")->trigger();
     QVERIFY(!window.Receiving());
     QCOMPARE(workspace.messages.shown.size(), 1);
@@ -185,7 +176,7 @@ void ReceiveWindowTest::fullTableStartsANewCount() {
     Workspace workspace;
     Modem modem;
     const QString folder = workspace.directory.filePath("captures");
-    MainWindow window(ReceivingServices(workspace, {"127.0.0.1", modem.Port(), folder}));
+    MainWindow window(workspace.ReceivingServices({"127.0.0.1", modem.Port(), folder}));
     const WindowControls ui(window);
     // Tens of thousands of frames: each one handed to the system, not waited for on the disk.
     window.Receiver().SetSyncToDisk(false);

@@ -33,14 +33,6 @@ ReceiveSettings Sharing(quint16 port, const QString& folder, const QUrl& server,
     return settings;
 }
 
-WindowServices ReceivingServices(Workspace& workspace, const ReceiveSettings& settings) {
-    WindowServices services = workspace.Services();
-    services.receiveDialog = [settings](QWidget*, const ReceiveSettings&) {
-        return std::optional<ReceiveSettings>(settings);
-    };
-    return services;
-}
-
 // What each test of a receiving window needs: its files, a modem and a SiDS server.
 struct Station {
     Workspace workspace;
@@ -50,7 +42,7 @@ struct Station {
     QString folder = workspace.directory.filePath("captures");
 
     WindowServices Services(bool share) {
-        return ReceivingServices(workspace, Sharing(modem.Port(), folder, server.url(), share));
+        return workspace.ReceivingServices(Sharing(modem.Port(), folder, server.url(), share));
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,14 @@ public:
     RecordingMessages messages;
 
     WindowServices Services() { return {&dialog, &messages, directory.path(), {}}; }
+    // The services with a Receive dialog that answers `settings`.
+    WindowServices ReceivingServices(const ReceiveSettings& settings) {
+        WindowServices services = Services();
+        services.receiveDialog = [settings](QWidget*, const ReceiveSettings&) {
+            return std::optional<ReceiveSettings>(settings);
+        };
+        return services;
+    }
 
     QString Write(const QString& name, const Bytes& bytes) {
         const QString path = directory.filePath(name);
