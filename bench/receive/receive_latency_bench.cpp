@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "benchmark_main.h"
 #include "capture_scanner.h"
 #include "collecting_window.h"
-#include "core_benchmark_main.h"
 #include "decode_capture_file.h"
 #include "live_receiver.h"
 #include "local_modem.h"

@@ -18,6 +18,7 @@
 #include "main_window.h"
 #include "message_box.h"
 #include "receive_settings.h"
+#include "window_benchmark_main.h"
 
 namespace {
 
@@ -88,12 +89,5 @@ BENCHMARK(BM_ReceivedBeaconToGrid)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithWindows(argc, argv);
 }

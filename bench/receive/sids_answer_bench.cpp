@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <string>
 
-#include "core_benchmark_main.h"
+#include "benchmark_main.h"
 #include "sids_uploader.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "option_group.h"
 #include "sample_capture.h"
 #include "storage_controls.h"
+#include "window_benchmark_main.h"
 
 namespace {
 
@@ -272,12 +273,5 @@ BENCHMARK(BM_EventDelayDuringPass)->Unit(benchmark::kMillisecond)->Iterations(3)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithWindows(argc, argv);
 }
