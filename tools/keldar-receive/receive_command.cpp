@@ -221,13 +221,11 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
                                     ? DefaultSpoolFolder(QString::fromStdString(options.folder))
                                     : share.spoolFolder;
     std::unique_ptr<SidsUploader> uploader;
-    qsizetype refusedNow = 0;
     if (share.share && !share.dryRun) {
         uploader = std::make_unique<SidsUploader>(share.settings, spoolFolder, sharing.timings);
         QObject::connect(
             uploader.get(), &SidsUploader::EntryFinished,
             [&](const QString& name, SidsUploader::Outcome outcome, const QString& detail) {
-                refusedNow += outcome == SidsUploader::Outcome::Refused;
                 err << kProgram << ": "
                     << OutcomeLine(name, outcome, detail,
                                    QDir(spoolFolder).filePath(QStringLiteral("refused")))
@@ -367,9 +365,9 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
             err << kProgram << ": the frames waiting stay in " << folder
                 << " and are sent the next time sharing runs with it\n";
         }
-        if (refusedNow > 0) {
-            err << kProgram << ": refused by the server: " << refusedNow << ", kept in " << folder
-                << QDir::separator().toLatin1() << "refused\n";
+        if (uploader->refusedCount() > 0) {
+            err << kProgram << ": refused by the server: " << uploader->refusedCount()
+                << ", kept in " << folder << QDir::separator().toLatin1() << "refused\n";
         }
     }
     return status.value_or(0);
