@@ -19,8 +19,9 @@ struct DecodeOutcome {
 
 inline constexpr std::size_t kCaptureBlockBytes = 1 << 16;
 
-// Which files a pass reads. A pipe or a device can keep a read waiting for ever, which a pass
-// run by the window must never do; the command line reads them, as programs in a pipeline do.
+// Which files a pass reads (and the window's exports write). A pipe or a device can keep a read
+// or a write waiting for ever, which the window must never do; the command line takes them, as
+// programs in a pipeline do.
 enum class CaptureFileKinds {
     Any,
     RegularOnly,  // anything else is reported as unreadable, without waiting on it

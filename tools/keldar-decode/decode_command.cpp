@@ -1,7 +1,5 @@
 #include "decode_command.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -137,15 +135,9 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
                 return 1;
             }
         }
-        struct stat status {};
-        if (kinds == CaptureFileKinds::RegularOnly &&
-            ::stat(options.output->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-            err << kProgram << ": " << *options.output << ": not a regular file\n";
-            return 1;
-        }
         std::string error;
         file.emplace();
-        if (!file->Open(*options.output, error)) {
+        if (!file->Open(*options.output, error, kinds)) {
             err << kProgram << ": " << error << '\n';
             return 1;
         }

@@ -141,7 +141,7 @@ OutputFile::~OutputFile() {
     Discard();
 }
 
-bool OutputFile::Open(const std::string& path, std::string& error) {
+bool OutputFile::Open(const std::string& path, std::string& error, CaptureFileKinds kinds) {
     Discard();
     m_target = path;
     m_writeErrno = 0;
@@ -155,6 +155,10 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
             return false;
         }
         if (reachable && !S_ISREG(target.st_mode)) {
+            if (kinds == CaptureFileKinds::RegularOnly) {
+                error = path + ": not a regular file";
+                return false;
+            }
             // A FIFO or a device is written into as it is; nothing is created or replaced.
             m_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (m_fd < 0) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "decode_capture_file.h"
 #include "text_sink.h"
 
 namespace keldar {
@@ -13,7 +14,8 @@ namespace keldar {
 // - a symbolic link to a regular file stays: the file it points to gets the output; a link to
 //   a file not there yet stays too, and that file is created;
 // - an existing FILE that is no regular file (a FIFO, a device such as /dev/null) is written
-//   straight into, never replaced.
+//   straight into, never replaced; or, with CaptureFileKinds::RegularOnly, refused, since
+//   opening a FIFO nobody reads waits for ever.
 class OutputFile : public TextSink {
 public:
     OutputFile() = default;
@@ -23,7 +25,8 @@ public:
 
     // Opens the output for `path`. On failure returns false and sets `error` to a message
     // naming the path concerned and the reason ("PATH: reason").
-    bool Open(const std::string& path, std::string& error);
+    bool Open(const std::string& path, std::string& error,
+              CaptureFileKinds kinds = CaptureFileKinds::Any);
     bool Write(std::string_view bytes) override;
     // Closes the output and puts the temporary file in place of FILE.
     bool Commit(std::string& error);
