@@ -58,7 +58,7 @@ void ApplyLine(std::string_view line, ConfigSettings& settings, PathLetters path
     if (key == "IMAGE_PATH") {
         settings.imagePath =
             pathLetters == PathLetters::UpperCase ? UpperLatin1(value) : std::string(value);
-        settings.imagePathFromFile = true;
+        settings.imagePathOrigin = ImagePathOrigin::ConfigFile;
     } else if (key == "SCREENSHOT") {
         settings.showScreenshotButton = UpperLatin1(value) == "YES";
     }

@@ -7,12 +7,15 @@
 
 namespace keldar {
 
+// Where the screenshot prefix came from: the program's default, or a line of conf.ini.
+enum class ImagePathOrigin { Default, ConfigFile };
+
 // What conf.ini can change at start-up. The window fills this with its defaults, lets the reader
 // replace what the file sets, and applies the result.
 struct ConfigSettings {
     std::string imagePath;             // prefix of screenshot file names, bytes as in the file
     bool showScreenshotButton = true;  // visibility of the button "S"
-    bool imagePathFromFile = false;    // whether a line of the file set imagePath
+    ImagePathOrigin imagePathOrigin = ImagePathOrigin::Default;
 };
 
 // Whether the IMAGE_PATH value keeps the letters it was written with. Every other part of a

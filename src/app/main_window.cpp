@@ -443,8 +443,7 @@ void MainWindow::Load() {
     settings = ReadConfigFile(QFile::encodeName(m_configPath).toStdString(), settings,
                               kPlatformPathLetters);
     m_imagePath = QFile::decodeName(QByteArray::fromStdString(settings.imagePath));
-    m_imagePathOrigin =
-        settings.imagePathFromFile ? ImagePathOrigin::ConfigFile : ImagePathOrigin::Default;
+    m_imagePathOrigin = settings.imagePathOrigin;
     m_screenshotButton->setVisible(settings.showScreenshotButton);
 
     // The screenshot canvas: never visible; its image is in pixels and persists.

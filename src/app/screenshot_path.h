@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QString>
 
+#include "config_file.h"
+
 namespace keldar {
 
 // The screenshot's bitmap path for the capture currentFile: imagePath followed directly by the
@@ -18,7 +20,6 @@ namespace keldar {
 // An imagePath from conf.ini is used as written: only the name's "kss" turn into "bmp". (Where
 // paths ignore case the file's path is upper-cased and has no lower-case "kss" anyway; where
 // its letters are kept, a folder such as /home/kss/shots/ must stay that folder.)
-enum class ImagePathOrigin { Default, ConfigFile };
 QString BitmapPath(const QString& currentFile, const QString& imagePath,
                    QChar separator = QDir::separator(),
                    ImagePathOrigin origin = ImagePathOrigin::Default);

@@ -124,7 +124,8 @@ void ConfigFileTest::readsSettingLines() {
     const ConfigSettings settings = keldar::ReadConfigFile(configPath, kDefaults, pathLetters);
     QCOMPARE(QByteArray::fromStdString(settings.imagePath), imagePath);
     // No row sets the default path again, so a changed path is one the file set.
-    QCOMPARE(settings.imagePathFromFile, settings.imagePath != kDefaults.imagePath);
+    QCOMPARE(settings.imagePathOrigin == keldar::ImagePathOrigin::ConfigFile,
+             settings.imagePath != kDefaults.imagePath);
     QCOMPARE(settings.showScreenshotButton, shown);
 }
 
