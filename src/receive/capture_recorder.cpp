@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "sync_to_disk.h"
 
 namespace keldar {
 
@@ -17,18 +17,8 @@ namespace {
 // Two captures started within the same second get a counter after the time.
 constexpr int kMaxNamesPerSecond = 100;
 
-bool SyncToDisk(QFile& file, bool toDisk = true) {
-    if (!file.flush()) {
-        return false;
-    }
-    if (!toDisk) {
-        return true;
-    }
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+bool FlushToDisk(QFile& file, bool toDisk = true) {
+    return file.flush() && (!toDisk || SyncToDisk(file.handle()));
 }
 
 // Removes the open capture's file when nothing was written to it. Only that file goes: a file
@@ -106,7 +96,7 @@ bool CaptureRecorder::Append(std::span<const std::uint8_t> bytes, const QDateTim
     }
     const auto size = static_cast<qint64>(bytes.size());
     if (m_file.write(reinterpret_cast<const char*>(bytes.data()), size) != size ||
-        !SyncToDisk(m_file, m_syncToDisk)) {
+        !FlushToDisk(m_file, m_syncToDisk)) {
         error = QStringLiteral("Cannot write the capture %1: %2")
                     .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString());
         // The next append starts a fresh file rather than adding to a damaged one.
@@ -118,7 +108,7 @@ bool CaptureRecorder::Append(std::span<const std::uint8_t> bytes, const QDateTim
 
 void CaptureRecorder::Close() {
     if (m_file.isOpen()) {
-        SyncToDisk(m_file);
+        FlushToDisk(m_file);
         RemoveIfEmpty(m_file);  // a capture that received nothing would only clutter the folder
         m_file.close();
     }

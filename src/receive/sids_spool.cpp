@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "kiss_deframer.h"
+#include "sync_to_disk.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -33,22 +34,11 @@ bool IsEntryName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-// Makes a file's contents, or a folder's list of names, durable before going on.
-void SyncToDisk(int handle) {
-#ifdef Q_OS_UNIX
-    if (handle >= 0) {
-        ::fsync(handle);
-    }
-#else
-    Q_UNUSED(handle);
-#endif
-}
-
 void SyncFolder(const QString& directory) {
 #ifdef Q_OS_UNIX
     const int handle = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
     if (handle >= 0) {
-        ::fsync(handle);
+        SyncToDisk(handle);  // the folder's list of names
         ::close(handle);
     }
 #else
