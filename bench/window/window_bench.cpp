@@ -21,6 +21,7 @@
 
 #include "chart.h"
 #include "file_dialog.h"
+#include "main_view.h"
 #include "main_window.h"
 #include "message_box.h"
 #include "option_group.h"
@@ -152,7 +153,7 @@ void BM_SwitchParameter(benchmark::State& state) {
     for (auto _ : state) {
         k = k == 6 ? 13 : 6;
         program.window
-            .findChild<QRadioButton*>(keldar::MainWindow::GridControlName("parameterSelector", k))
+            .findChild<QRadioButton*>(keldar::MainView::GridControlName("parameterSelector", k))
             ->setChecked(true);
         QCoreApplication::processEvents();
     }

@@ -256,7 +256,7 @@ void MainWindowTest::startUpState() {
 
     // The storage controls and the templates are never seen.
     const QRect inner = ui.inner->rect();
-    const QList<QWidget*> storage = {ui.beaconLog, ui.fileQueue, ui.frameLog, ui.hexDump,
+    const QList<QWidget*> storage = {ui.beaconLog, ui.frameLog, ui.hexDump,
                                      ui.canvas};
     for (QWidget* hidden : storage) {
         QVERIFY(!hidden->isVisible());
@@ -333,7 +333,7 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     for (const QString& name : names) {
         paths.append(workspace.directory.path() + '/' + name);
     }
-    QCOMPARE(ui.fileQueue->Items(), paths);
+    QCOMPARE(window.FileQueue(), paths);
     QCOMPARE(window.CurrentFile(), paths.last());
     QCOMPARE(ui.statusLine->text(), paths.last());
     const int count = static_cast<int>(commands.size());
@@ -393,7 +393,7 @@ void MainWindowTest::cancelDecodesTheLastSelectionAgain() {
     QCOMPARE(ui.frameLog->ListCount(), 2 * frames);
     QCOMPARE(ui.beaconLog->ListCount(), chooseFirst ? 6 : 0);
     QCOMPARE(window.State().BeaconCount, chooseFirst ? 3 : 0);
-    QCOMPARE(ui.fileQueue->Items(), chooseFirst ? QStringList{path} : QStringList{});
+    QCOMPARE(window.FileQueue(), chooseFirst ? QStringList{path} : QStringList{});
     QCOMPARE(ui.statusLine->text(), chooseFirst ? path : QString());
     QCOMPARE(ui.counter->text(), chooseFirst ? QString("#1 / 3") : QString());
 }
@@ -411,7 +411,7 @@ void MainWindowTest::oversizedSelectionShowsMessageAndDecodesNothing() {
     QCOMPARE(workspace.messages.shown, QStringList{"Es wurden zu viele Dateien ausgewählt!"});
     QCOMPARE(window.State().BeaconCount, 0);
     QCOMPARE(ui.beaconLog->ListCount(), 3);
-    QCOMPARE(ui.fileQueue->Items(), QStringList{path});
+    QCOMPARE(window.FileQueue(), QStringList{path});
     QCOMPARE(window.CurrentFile(), path);
     QCOMPARE(ui.statusLine->text(), path);
     QCOMPARE(ui.counter->text(), "#1 / 3");  // the window still shows the last decode
@@ -677,7 +677,7 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     window.OpenCaptures({b, a});
 
     QVERIFY(workspace.dialog.requests.isEmpty());
-    QCOMPARE(ui.fileQueue->Items(), (QStringList{b, a}));
+    QCOMPARE(window.FileQueue(), (QStringList{b, a}));
     QCOMPARE(window.CurrentFile(), a);
     QCOMPARE(ui.statusLine->text(), a);
     QCOMPARE(window.State().BeaconCount, 5);
@@ -728,12 +728,12 @@ void MainWindowTest::dropsOpenAsOneCommand() {
     QVERIFY(window.acceptDrops());
 
     QVERIFY(!DragAndDrop(window, {QUrl("https://example.org/a.kss")}));
-    QCOMPARE(ui.fileQueue->ListCount(), 0);
+    QVERIFY(window.FileQueue().isEmpty());
     QCOMPARE(ui.frameLog->ListCount(), 0);
 
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b), QUrl("https://example.org/x.kss"),
                                  QUrl::fromLocalFile(a)}));
-    QCOMPARE(ui.fileQueue->Items(), (QStringList{b, a}));
+    QCOMPARE(window.FileQueue(), (QStringList{b, a}));
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.chart->CellValue(4), 100.0);
     QVERIFY(workspace.dialog.requests.isEmpty());
@@ -755,7 +755,7 @@ void MainWindowTest::dropDuringPassIsRefused() {
 
     QVERIFY(decodingDuring);
     QVERIFY(!takenDuring);
-    QCOMPARE(ui.fileQueue->Items(), QStringList{a});
+    QCOMPARE(window.FileQueue(), QStringList{a});
     QCOMPARE(window.State().BeaconCount, 200);
     QCOMPARE(ui.beaconLog->ListCount(), 200);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass

@@ -97,7 +97,7 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     QVERIFY(receive->isEnabled());
     QVERIFY(!stop->isEnabled());
     // The capture is the reception's file, for the TLM File exports.
-    QCOMPARE(ui.fileQueue->Items(), QStringList{path});
+    QCOMPARE(window.FileQueue(), QStringList{path});
     QVERIFY(ui.writeCsv->isEnabled());
     // The capture holds everything, and opens as any capture does.
     workspace.dialog.Choose(QDir::fromNativeSeparators(path));
@@ -158,7 +158,7 @@ void ReceiveWindowTest::statusLineTellsConnectingAndLost() {
     Find<QAction>(window, "stopReceivingAction")->trigger();
     // Nothing received: no capture is kept, and no export will look for one.
     QVERIFY(Captures(workspace.directory.filePath("c")).isEmpty());
-    QVERIFY(ui.fileQueue->Items().isEmpty());
+    QVERIFY(window.FileQueue().isEmpty());
 }
 
 void ReceiveWindowTest::captureFolderThatCannotBeWrittenIsReported() {

@@ -26,6 +26,7 @@
 #include "capture_builder.h"
 #include "chart.h"
 #include "file_dialog.h"
+#include "main_view.h"
 #include "main_window.h"
 #include "message_box.h"
 #include "option_group.h"
@@ -61,7 +62,6 @@ struct WindowControls {
     toolkit::ScrollBar* scrollBar = Find<toolkit::ScrollBar>(window, "beaconScrollBar");
     toolkit::StorageListBox* frameLog = Find<toolkit::StorageListBox>(window, "frameLog");
     toolkit::StorageListBox* beaconLog = Find<toolkit::StorageListBox>(window, "beaconLog");
-    toolkit::StorageListBox* fileQueue = Find<toolkit::StorageListBox>(window, "fileQueue");
     toolkit::StorageTextBox* hexDump = Find<toolkit::StorageTextBox>(window, "hexDump");
     toolkit::PictureBox* canvas = Find<toolkit::PictureBox>(window, "screenshotCanvas");
     QAction* open = Find<QAction>(window, "openAction");
@@ -74,13 +74,13 @@ struct WindowControls {
     // Grid controls of parameter k; 0 is the template.
     toolkit::OptionButton* Selector(int k) const {
         return Find<toolkit::OptionButton>(window,
-                                           MainWindow::GridControlName("parameterSelector", k));
+                                           MainView::GridControlName("parameterSelector", k));
     }
     QLineEdit* ValueBox(int k) const {
-        return Find<QLineEdit>(window, MainWindow::GridControlName("valueBox", k));
+        return Find<QLineEdit>(window, MainView::GridControlName("valueBox", k));
     }
     QLabel* UnitLabel(int k) const {
-        return Find<QLabel>(window, MainWindow::GridControlName("unitLabel", k));
+        return Find<QLabel>(window, MainView::GridControlName("unitLabel", k));
     }
 };
 
