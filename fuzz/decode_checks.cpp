@@ -5,7 +5,7 @@
 //   stored beacon's values are recomputed from the reference frame with the double
 //   accumulation of the field readers, to the last bit.
 // - Decoding from memory in one piece and through the file path in small blocks give the same
-//   logs, state, table and event pumps; the pass pumps at least once per look's budget.
+//   logs, state, table and questions whether to stop, with one at least every budget.
 // - The hex dump has one line end per beacon, and keldar-decode's text outputs one line per
 //   record, beacon or table row.
 #include <array>
@@ -45,21 +45,19 @@ void Check(bool condition, const char* what, int line) {
 constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
 constexpr int kBeaconLength = 272;
 
-// Looks at the clock every 64 bytes and pumps at every look, so the pumps fall at the same
-// places however the bytes arrive.
-constexpr keldar::PumpSchedule kSchedule{.checkBytes = 64, .recordCost = 256, .interval = {}};
+// Asks whether to stop every 64 bytes, so the questions fall at the same places however the
+// bytes arrive.
+constexpr keldar::StopCheckSpacing kSpacing{.checkBytes = 64, .recordCost = 256};
 
-// Keeps every log line and the beacon count at every pump.
-class CheckingWindow : public keldar::WindowOperations {
+// Keeps every log line and the beacon count at every question whether to stop.
+class CheckingSink : public keldar::DecodeSink {
 public:
     std::vector<std::string> frameLog;
     std::vector<std::string> beaconLog;
     std::string hexDump;  // lines with CR LF, as the window keeps it
-    std::vector<int> pumps;
+    std::vector<int> stopChecks;
     const keldar::DecodingState* state = nullptr;
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     keldar::KeptLogs LogsKept() const override { return keldar::kAllLogs; }
     void AppendFrameLog(std::string_view line) override { frameLog.emplace_back(line); }
     void AppendBeaconLog(std::string_view line) override { beaconLog.emplace_back(line); }
@@ -67,9 +65,9 @@ public:
         hexDump.append(line);
         hexDump.append("\r\n");
     }
-    bool PumpEvents() override {
-        pumps.push_back(state->BeaconCount);
-        return true;
+    bool StopRequested() override {
+        stopChecks.push_back(state->BeaconCount);
+        return false;
     }
 };
 
@@ -229,9 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reset(*fromMemory);
     Reset(*fromFile);
 
-    CheckingWindow memoryWindow;
-    memoryWindow.state = fromMemory.get();
-    keldar::CaptureScanner scanner(*fromMemory, memoryWindow, kSchedule);
+    CheckingSink memorySink;
+    memorySink.state = fromMemory.get();
+    keldar::CaptureScanner scanner(*fromMemory, memorySink, kSpacing);
     CHECK(scanner.Feed(capture));
     CHECK(scanner.Finish());
 
@@ -244,24 +242,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Blocks of 1 to 97 bytes; a large capture in blocks of up to 4 KiB, so it stays quick.
     blockBytes = 1 + blockBytes % (size > 65536 ? 4096 : 97);
-    CheckingWindow fileWindow;
-    fileWindow.state = fromFile.get();
+    CheckingSink fileSink;
+    fileSink.state = fromFile.get();
     keldar::DecodeOutcome outcome =
-        keldar::DecodeCaptureFile(path, *fromFile, fileWindow, kSchedule, blockBytes);
+        keldar::DecodeCaptureFile(path, *fromFile, fileSink, kSpacing, blockBytes);
     CHECK(outcome.readCompletely && !outcome.stopped);
 
     // The reference reading.
     const Reference ref = ReadReference(capture);
     const keldar::DecodingState& state = *fromMemory;
-    CHECK(memoryWindow.frameLog.size() == ref.lengths.size());
+    CHECK(memorySink.frameLog.size() == ref.lengths.size());
     for (std::size_t i = 0; i < ref.lengths.size(); ++i) {
-        CHECK(LoggedLength(memoryWindow.frameLog[i]) == ref.lengths[i]);
+        CHECK(LoggedLength(memorySink.frameLog[i]) == ref.lengths[i]);
     }
     if (!ref.lengths.empty()) {
         CHECK(state.FrameLength == ref.lengths.back());
     }
     CHECK(state.EscapePending == ref.escapePending);
-    CHECK(static_cast<long>(memoryWindow.beaconLog.size()) == ref.beacons);
+    CHECK(static_cast<long>(memorySink.beaconLog.size()) == ref.beacons);
     CHECK(static_cast<std::size_t>(state.BeaconCount) == ref.frames.size());
     for (std::size_t k = 0; k < ref.frames.size(); ++k) {
         const keldar::BeaconRecord& record = state.Table.At(static_cast<int>(k + 1));
@@ -270,15 +268,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // One line end per beacon in the hex dump, and only those.
-    CHECK(CountOf(memoryWindow.hexDump, "\r\n") == ref.beacons);
-    CHECK(CountOf(memoryWindow.hexDump, "\n") == ref.beacons);
-    CHECK(CountOf(memoryWindow.hexDump, "\r") == ref.beacons);
+    CHECK(CountOf(memorySink.hexDump, "\r\n") == ref.beacons);
+    CHECK(CountOf(memorySink.hexDump, "\n") == ref.beacons);
+    CHECK(CountOf(memorySink.hexDump, "\r") == ref.beacons);
 
     // Memory and file, one piece and small blocks: the same pass.
-    CHECK(memoryWindow.frameLog == fileWindow.frameLog);
-    CHECK(memoryWindow.beaconLog == fileWindow.beaconLog);
-    CHECK(memoryWindow.hexDump == fileWindow.hexDump);
-    CHECK(memoryWindow.pumps == fileWindow.pumps);
+    CHECK(memorySink.frameLog == fileSink.frameLog);
+    CHECK(memorySink.beaconLog == fileSink.beaconLog);
+    CHECK(memorySink.hexDump == fileSink.hexDump);
+    CHECK(memorySink.stopChecks == fileSink.stopChecks);
     CHECK(state.CurrentTimestamp == fromFile->CurrentTimestamp);
     CHECK(state.FrameLength == fromFile->FrameLength);
     CHECK(state.EscapePending == fromFile->EscapePending);
@@ -288,8 +286,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const keldar::BeaconRecord& b = fromFile->Table.At(n);
         CHECK(a.Timestamp == b.Timestamp && SameBits(a.Values, b.Values));
     }
-    // Every look pumps here, and a look comes at least every 64 bytes.
-    CHECK(memoryWindow.pumps.size() >= size / kSchedule.checkBytes);
+    // A question comes at least every 64 bytes.
+    CHECK(memorySink.stopChecks.size() >= size / kSpacing.checkBytes);
 
     // keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
     // and timestamps hold, the CSV with its heading line and a row for every beacon.

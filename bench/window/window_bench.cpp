@@ -84,6 +84,10 @@ struct Program {
     }
     void Open() {
         window.findChild<QAction*>(QStringLiteral("openAction"))->trigger();
+        // The pass runs on its worker; the window applies what it hands over.
+        while (window.Decoding()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         // The chart's one redraw and the repaint of the window.
         QCoreApplication::processEvents();
     }
@@ -225,8 +229,8 @@ void BM_ChartHover(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartHover)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// A probe posted again each time it runs measures how long a posted event waits for the
-// decode pass's next event pump.
+// A probe posted again each time it runs measures how long a posted event waits while the
+// window takes in what the decode pass hands it.
 void BM_EventDelayDuringPass(benchmark::State& state) {
     double worst = 0.0;
     double total = 0.0;

@@ -27,18 +27,15 @@ namespace {
 // The chart is loaded at most five times a second while beacons arrive.
 constexpr int kPlotIntervalMs = 200;
 
-// The decode pass's operations for frames received live: the logs go to the window as for a
-// file; events need no pumping, since each frame is decoded from the event loop itself.
-class LiveDecodeOperations : public WindowOperations {
+// Where the frames received live are decoded to: the logs go to the window as for a file.
+// The frames are decoded one at a time from the event loop, straight into the window's state.
+class LiveSink : public DecodeSink {
 public:
-    explicit LiveDecodeOperations(MainView& view) : m_view(view) {}
-    void ClearValueBoxes() override { m_view.ClearValueBoxes(); }
-    void SetBusyCursor(bool) override {}
+    explicit LiveSink(MainView& view) : m_view(view) {}
     KeptLogs LogsKept() const override { return kAllLogs; }
     void AppendFrameLog(std::string_view line) override { m_view.AppendFrameLog(line); }
     void AppendBeaconLog(std::string_view line) override { m_view.AppendBeaconLog(line); }
     void AppendHexDump(std::string_view line) override { m_view.AppendHexDump(line); }
-    bool PumpEvents() override { return true; }
 
 private:
     MainView& m_view;
@@ -59,7 +56,7 @@ LiveSession::LiveSession(const LiveSessionParts& parts, QObject* parent)
     : QObject(parent),
       m_parts(parts),
       m_receiver(std::make_unique<LiveReceiver>()),
-      m_operations(std::make_unique<LiveDecodeOperations>(parts.view)) {
+      m_sink(std::make_unique<LiveSink>(parts.view)) {
     if (!m_parts.receiveDialog) {
         m_parts.receiveDialog = AskWithReceiveDialog;
     }
@@ -119,7 +116,7 @@ void LiveSession::Start() {
     m_parts.openCommand.StartQueue(capture);
     StartOpenCommand(m_parts.state);
     m_parts.state.EscapePending = false;
-    m_scanner = std::make_unique<CaptureScanner>(m_parts.state, *m_operations);
+    m_scanner = std::make_unique<CaptureScanner>(m_parts.state, *m_sink);
     m_parts.view.ClearValueBoxes();
     m_parts.browser.PointAtResult();
     m_parts.view.receiveAction->setEnabled(false);

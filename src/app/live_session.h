@@ -26,7 +26,7 @@ class LiveReceiver;
 class LiveSharing;
 class MainView;
 class OpenCommand;
-class WindowOperations;
+class DecodeSink;
 struct ReceivedFrame;
 
 // Asks where to receive from, starting from the remembered settings; nothing when the user
@@ -83,7 +83,7 @@ private:
     // The receiver, the decode pass its frames go through, and the chart replotted at most
     // five times a second.
     std::unique_ptr<LiveReceiver> m_receiver;
-    std::unique_ptr<WindowOperations> m_operations;
+    std::unique_ptr<DecodeSink> m_sink;
     std::unique_ptr<CaptureScanner> m_scanner;
     bool m_receiving = false;
     bool m_tableRestarted = false;  // the table filled up and a new count began

@@ -80,6 +80,7 @@ void MainWindow::ConnectControls() {
         m_view->openAction->setEnabled(!m_open->Decoding());
         UpdateTlmFileMenu();
     });
+    connect(m_open.get(), &OpenCommand::progressed, this, &MainWindow::decodeProgressed);
     connect(m_live.get(), &LiveSession::tableChanged, this, &MainWindow::UpdateTlmFileMenu);
 }
 

@@ -50,7 +50,8 @@ public:
     const QString& ImagePath() const { return m_imagePath; }
     // The files of the last Open command (or of the reception), in order.
     const QStringList& FileQueue() const;
-    // True while the Open command is decoding its queue.
+    // True while the Open command is decoding its queue: from the command until its worker's
+    // last message was applied.
     bool Decoding() const;
     // True from File > Receive from Modem... until File > Stop Receiving.
     bool Receiving() const { return m_live->Receiving(); }
@@ -58,6 +59,10 @@ public:
     LiveReceiver& Receiver() { return m_live->Receiver(); }
     // Sharing the frames received with SatNOGS while receiving, if the user turned it on.
     LiveSharing* Sharing() { return m_live->Sharing(); }
+
+signals:
+    // Beacons or log lines of the running decode pass were applied to the state.
+    void decodeProgressed();
 
 public slots:
     // File > Open: the file dialog, then the decode of the chosen captures.

@@ -11,6 +11,7 @@
 
 #include "beacon_browser.h"
 #include "decode_capture_file.h"
+#include "decode_worker.h"
 #include "file_dialog.h"
 #include "file_queue.h"
 #include "main_view.h"
@@ -41,7 +42,16 @@ QStringList DroppedCaptures(const QMimeData* data) {
 }  // namespace
 
 OpenCommand::OpenCommand(const OpenCommandParts& parts, QObject* parent)
-    : QObject(parent), m_parts(parts) {}
+    : QObject(parent), m_parts(parts), m_worker(new DecodeWorker(kAllLogs, this)) {
+    connect(m_worker, &DecodeWorker::fileStarted, this, &OpenCommand::StartFile);
+    connect(m_worker, &DecodeWorker::decoded, this, &OpenCommand::Apply);
+    connect(m_worker, &DecodeWorker::fileEnded, this, &OpenCommand::EndFile);
+    connect(m_worker, &DecodeWorker::passEnded, this, &OpenCommand::EndPass);
+}
+
+OpenCommand::~OpenCommand() {
+    m_worker->Stop();
+}
 
 void OpenCommand::Open() {
     // One decode loop at a time: a second one would share the file queue and the beacon count
@@ -112,53 +122,72 @@ void OpenCommand::RemoveFromQueue(const QString& capture) {
 }
 
 void OpenCommand::DecodeQueue() {
-    const QStringList queue = m_queue;
     // The queue is counted with a 16-bit counter; a queue it cannot count ends the command.
-    if (queue.size() - 1 > INT16_MAX) {
+    if (m_queue.size() - 1 > INT16_MAX) {
         return;
     }
     m_decoding = true;
     emit decodingChanged();
-    for (const QString& file : queue) {
-        m_currentFile = file;
-        m_parts.view.statusLine->setText(m_currentFile);
-        if (!m_currentFile.isEmpty()) {
-            DecodeCaptureFile(QFile::encodeName(m_currentFile).toStdString(), m_parts.state, *this,
-                              {}, kCaptureBlockBytes, CaptureFileKinds::RegularOnly);
-        }
-        if (toolkit::Ending()) {
-            return;  // File > Exit: nothing more runs
-        }
-        if (!m_currentFile.isEmpty()) {
-            m_parts.browser.PointAtResult();
-        }
+    m_worker->Start(m_queue, m_parts.state);
+}
+
+bool OpenCommand::StopWhenEnding() {
+    if (!toolkit::Ending()) {
+        return false;
     }
+    m_worker->Stop();  // File > Exit: nothing more runs
+    return true;
+}
+
+void OpenCommand::StartFile(const QString& file) {
+    if (StopWhenEnding()) {
+        return;
+    }
+    m_currentFile = file;
+    m_parts.view.statusLine->setText(file);
+    if (!file.isEmpty()) {
+        m_parts.view.ClearValueBoxes();
+        toolkit::SetBusyPointer(&m_parts.view.window, true);
+    }
+}
+
+void OpenCommand::Apply(const DecodeBatch& batch) {
+    if (StopWhenEnding()) {
+        return;
+    }
+    DecodingState& state = m_parts.state;
+    for (const auto& [n, record] : batch.beacons) {
+        state.Table.Entry(n) = record;
+    }
+    state.BeaconCount = static_cast<std::int16_t>(batch.beaconCount);
+    MainView& view = m_parts.view;
+    for (const std::string& line : batch.frameLog) {
+        view.AppendFrameLog(line);
+    }
+    for (const std::string& line : batch.beaconLog) {
+        view.AppendBeaconLog(line);
+    }
+    for (const std::string& line : batch.hexDump) {
+        view.AppendHexDump(line);
+    }
+    emit progressed();
+}
+
+void OpenCommand::EndFile(const QString& file) {
+    if (StopWhenEnding() || file.isEmpty()) {
+        return;
+    }
+    toolkit::SetBusyPointer(&m_parts.view.window, false);
+    m_parts.browser.PointAtResult();
+}
+
+void OpenCommand::EndPass() {
+    if (StopWhenEnding()) {
+        return;
+    }
+    m_worker->TakeLeftState(m_parts.state);
     m_decoding = false;
     emit decodingChanged();
-}
-
-void OpenCommand::ClearValueBoxes() {
-    m_parts.view.ClearValueBoxes();
-}
-
-void OpenCommand::SetBusyCursor(bool on) {
-    toolkit::SetBusyPointer(&m_parts.view.window, on);
-}
-
-void OpenCommand::AppendFrameLog(std::string_view line) {
-    m_parts.view.AppendFrameLog(line);
-}
-
-void OpenCommand::AppendBeaconLog(std::string_view line) {
-    m_parts.view.AppendBeaconLog(line);
-}
-
-void OpenCommand::AppendHexDump(std::string_view line) {
-    m_parts.view.AppendHexDump(line);
-}
-
-bool OpenCommand::PumpEvents() {
-    return toolkit::PumpEvents();
 }
 
 }  // namespace keldar

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "decoding_state.h"
-#include "window_operations.h"
 
 class QMimeData;
 class QWidget;
@@ -20,7 +19,9 @@ class MessageBoxAdapter;
 }  // namespace toolkit
 
 class BeaconBrowser;
+class DecodeWorker;
 class MainView;
+struct DecodeBatch;
 
 // What the Open command works on.
 struct OpenCommandParts {
@@ -34,11 +35,16 @@ struct OpenCommandParts {
 };
 
 // File > Open, captures given on the command line and drops: the file queue of the last
-// selection and the decode pass over it, one file after the other.
-class OpenCommand : public QObject, private WindowOperations {
+// selection and the decode pass over it, one file after the other, on a worker thread. The
+// window answers all along; what the pass finds is applied to the decoding state as it
+// arrives: the value boxes empty and the pointer busy while a file is decoded, the browser
+// pointed at the result when it ends.
+class OpenCommand : public QObject {
     Q_OBJECT
 public:
     explicit OpenCommand(const OpenCommandParts& parts, QObject* parent = nullptr);
+    // Stops a running pass.
+    ~OpenCommand() override;
 
     // File > Open: the file dialog, then the decode of the chosen captures; a cancelled
     // dialog decodes the last selection again.
@@ -69,20 +75,21 @@ public:
 signals:
     // A pass began or ended.
     void decodingChanged();
+    // What the pass found so far was applied to the decoding state.
+    void progressed();
 
 private:
     void DecodeQueue();
-
-    // The decode pass's window operations.
-    void ClearValueBoxes() override;
-    void SetBusyCursor(bool on) override;
-    KeptLogs LogsKept() const override { return kAllLogs; }
-    void AppendFrameLog(std::string_view line) override;
-    void AppendBeaconLog(std::string_view line) override;
-    void AppendHexDump(std::string_view line) override;
-    bool PumpEvents() override;
+    // The worker's messages, in the order it sent them. Once the program is ending, the pass
+    // is stopped instead.
+    bool StopWhenEnding();
+    void StartFile(const QString& file);
+    void Apply(const DecodeBatch& batch);
+    void EndFile(const QString& file);
+    void EndPass();
 
     OpenCommandParts m_parts;
+    DecodeWorker* m_worker = nullptr;
     QStringList m_queue;
     QString m_currentFile;
     bool m_decoding = false;

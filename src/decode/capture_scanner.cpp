@@ -6,13 +6,12 @@
 
 namespace keldar {
 
-CaptureScanner::CaptureScanner(DecodingState& state, WindowOperations& window,
-                               PumpSchedule schedule)
+CaptureScanner::CaptureScanner(DecodingState& state, DecodeSink& sink, StopCheckSpacing spacing)
     : m_state(state),
-      m_window(window),
-      m_recordSteps(state, window),
-      m_schedule(schedule),
-      m_budget(schedule.checkBytes) {}
+      m_sink(sink),
+      m_recordSteps(state, sink),
+      m_spacing(spacing),
+      m_budget(spacing.checkBytes) {}
 
 namespace {
 
@@ -34,7 +33,8 @@ bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
             end - next > m_budget ? next + m_budget : end;  // m_budget is always above 0 here
         next = Scan(next, sliceEnd);
         if (m_budget <= 0) {
-            CheckClock();
+            m_budget = m_spacing.checkBytes;
+            m_stopped = m_sink.StopRequested();
         }
     }
     return !m_stopped;
@@ -49,18 +49,6 @@ bool CaptureScanner::Finish() {
     }
     m_phase = Phase::BetweenRecords;
     return true;
-}
-
-void CaptureScanner::CheckClock() {
-    m_budget = m_schedule.checkBytes;
-    auto now = std::chrono::steady_clock::now();
-    if (m_pumped && now - m_lastPump < m_schedule.interval) {
-        return;
-    }
-    m_pumped = true;
-    m_stopped = !m_window.PumpEvents();
-    // Time spent in the window's handlers is not the pass's work.
-    m_lastPump = std::chrono::steady_clock::now();
 }
 
 // Runs the framing over [next, end) until it is consumed or the records ended in it have used
@@ -155,7 +143,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             m_state.EscapePending = escape;
             m_recordSteps.Process(true);
             ++records;
-            if ((next - begin) + records * m_schedule.recordCost >= m_budget) {
+            if ((next - begin) + records * m_spacing.recordCost >= m_budget) {
                 break;
             }
         }
@@ -164,7 +152,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
     m_phase = phase;
     m_state.FrameLength = static_cast<std::int16_t>(length);
     m_state.EscapePending = escape;
-    m_budget -= (next - begin) + records * m_schedule.recordCost;
+    m_budget -= (next - begin) + records * m_spacing.recordCost;
     return next;
 }
 

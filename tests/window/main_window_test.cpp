@@ -43,18 +43,24 @@ void Select(const WindowControls& ui, int k) {
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
 }
 
-// Runs `handler` once the decode pass has stored `after` beacons, from inside the pass.
+// Runs `handler` once, as soon as the running decode pass has handed the window `after`
+// beacons.
 void WhenStored(MainWindow& window, int after, std::function<void()> handler) {
-    QMetaObject::invokeMethod(
-        &window,
-        [&window, after, handler] {
-            if (window.State().BeaconCount < after) {
-                WhenStored(window, after, handler);
-            } else {
-                handler();
-            }
-        },
-        Qt::QueuedConnection);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&window, &MainWindow::decodeProgressed, &window,
+                                   [&window, after, handler, connection] {
+                                       if (window.State().BeaconCount >= after) {
+                                           QObject::disconnect(*connection);
+                                           handler();
+                                       }
+                                   });
+}
+
+// 200 beacons numbered from 100, as Pass(200, 100, "") gives them, with a record of a mebibyte
+// after the tenth: the pass hands the window the first ten from inside that record.
+QString WriteLongPass(Workspace& workspace, const QString& name) {
+    return WriteWithLongRecord(workspace, name, Pass(10, 100, ""), qint64{1} << 20,
+                               Pass(190, 110, ""));
 }
 
 }  // namespace
@@ -109,6 +115,7 @@ void MainWindowTest::longValuesShowTheirStart() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     const QList<std::pair<int, QString>> wide = {{19, "2147483647"}, {17, "233033.29"}};
     for (const auto& [k, text] : wide) {
@@ -256,8 +263,7 @@ void MainWindowTest::startUpState() {
 
     // The storage controls and the templates are never seen.
     const QRect inner = ui.inner->rect();
-    const QList<QWidget*> storage = {ui.beaconLog, ui.frameLog, ui.hexDump,
-                                     ui.canvas};
+    const QList<QWidget*> storage = {ui.beaconLog, ui.frameLog, ui.hexDump, ui.canvas};
     for (QWidget* hidden : storage) {
         QVERIFY(!hidden->isVisible());
     }
@@ -321,6 +327,7 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     workspace.dialog.Choose(names.size() == 1 ? workspace.directory.filePath(names[0])
                                               : workspace.Selection(names));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QCOMPARE(workspace.dialog.requests.size(), 1);
     const toolkit::OpenDialogRequest& request = workspace.dialog.requests[0];
@@ -385,10 +392,12 @@ void MainWindowTest::cancelDecodesTheLastSelectionAgain() {
     if (chooseFirst) {
         workspace.dialog.Choose(path);
         ui.open->trigger();
+        QVERIFY(PassEnds(window));
     }
     const int frames = ui.frameLog->ListCount();
     workspace.dialog.Cancel();
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QCOMPARE(ui.frameLog->ListCount(), 2 * frames);
     QCOMPARE(ui.beaconLog->ListCount(), chooseFirst ? 6 : 0);
@@ -405,8 +414,10 @@ void MainWindowTest::oversizedSelectionShowsMessageAndDecodesNothing() {
     const WindowControls ui(window);
     workspace.dialog.Choose(path);
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     workspace.dialog.TooLarge();
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QCOMPARE(workspace.messages.shown, QStringList{"Es wurden zu viele Dateien ausgewählt!"});
     QCOMPARE(window.State().BeaconCount, 0);
@@ -438,9 +449,11 @@ void MainWindowTest::emptyCaptureOffersPositionsZeroAndOne() {
         workspace.dialog.Choose(
             workspace.Write("a.kss", Pass(2, 100, "2024-05-17 12:34:56.789 UTC")));
         ui.open->trigger();
+        QVERIFY(PassEnds(window));
     }
     workspace.dialog.Choose(workspace.Write("empty.kss", {}));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     const auto shown = [&ui] {
         return QStringList{ui.ValueBox(1)->text(),  ui.ValueBox(2)->text(),
                            ui.ValueBox(23)->text(), ui.ValueBox(24)->text(),
@@ -485,6 +498,7 @@ void MainWindowTest::selectingAParameter() {
     if (openFirst) {
         workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
         ui.open->trigger();
+        QVERIFY(PassEnds(window));
     }
     ui.scrollBar->SetValue(2);
     const QString shownBefore = ui.ValueBox(1)->text();
@@ -514,6 +528,7 @@ void MainWindowTest::templateSelectorEmptiesTheChart() {
     const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     ui.Selector(0)->setChecked(true);  // by code: the template takes no input
     QCOMPARE(window.SelectedParameter(), 0);
     QCOMPARE(ui.chartFrame->title(), "Option1");
@@ -531,6 +546,7 @@ void MainWindowTest::checkBoxTogglesBarsAndLine() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     Select(ui, 6);
     const toolkit::Chart& chart = *ui.chart;
 
@@ -569,18 +585,19 @@ void MainWindowTest::valuesUseTheLocaleDecimalSeparator() {
     const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(2, 100, "")));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     ui.scrollBar->SetValue(2);
     QCOMPARE(ui.ValueBox(6)->text(), battery);
 }
 
-// Handlers in the middle of a pass: each runs from the first event pump of the pass that
-// finds ten or more of the 200 beacons stored.
+// Handlers in the middle of a pass: each runs as the window takes the first ten of the 200
+// beacons, while the pass reads the long record after them.
 
 void MainWindowTest::scrollDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     QString counterDuring;
     QString valueDuring;
     bool busyDuring = false;
@@ -593,6 +610,7 @@ void MainWindowTest::scrollDuringPass() {
         busyDuring = window.cursor().shape() == Qt::WaitCursor;
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QVERIFY(storedDuring >= 10 && storedDuring < 150);
     QCOMPARE(counterDuring, QString("#150 / %1").arg(storedDuring));
@@ -609,7 +627,7 @@ void MainWindowTest::selectionDuringPass() {
     const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     int rowsDuring = -1;
     int storedDuring = -1;
     WhenStored(window, 10, [&] {
@@ -618,6 +636,7 @@ void MainWindowTest::selectionDuringPass() {
         rowsDuring = ui.chart->RowCount();
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QVERIFY(storedDuring >= 10 && storedDuring < 200);
     QCOMPARE(rowsDuring, storedDuring);
@@ -632,13 +651,14 @@ void MainWindowTest::toggleBeforeFirstSelectionDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     int rowsDuring = -1;
     WhenStored(window, 10, [&] {
         ui.bars->click();  // no parameter selected yet
         rowsDuring = ui.chart->RowCount();
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QCOMPARE(rowsDuring, 0);
     QCOMPARE(ui.chart->Kind(), toolkit::ChartKind::Line);
@@ -649,7 +669,7 @@ void MainWindowTest::secondOpenDuringPassIsRefused() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     workspace.dialog.Choose(workspace.Write("b.kss", Pass(5, 200, "")));
     bool enabledDuring = true;
     WhenStored(window, 10, [&] {
@@ -658,12 +678,14 @@ void MainWindowTest::secondOpenDuringPassIsRefused() {
         window.OnOpen();
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QVERIFY(!enabledDuring);
     QCOMPARE(workspace.dialog.requests.size(), 1);
     QCOMPARE(window.State().BeaconCount, 200);
     QVERIFY(ui.open->isEnabled());
     ui.open->trigger();  // usable again after the pass
+    QVERIFY(PassEnds(window));
     QCOMPARE(workspace.dialog.requests.size(), 2);
     QCOMPARE(window.State().BeaconCount, 5);
 }
@@ -675,6 +697,7 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.OpenCaptures({b, a});
+    QVERIFY(PassEnds(window));
 
     QVERIFY(workspace.dialog.requests.isEmpty());
     QCOMPARE(window.FileQueue(), (QStringList{b, a}));
@@ -694,6 +717,7 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     // File > Open with a cancelled dialog decodes the same files again.
     workspace.dialog.Cancel();
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.beaconLog->ListCount(), 10);
 }
@@ -733,6 +757,7 @@ void MainWindowTest::dropsOpenAsOneCommand() {
 
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b), QUrl("https://example.org/x.kss"),
                                  QUrl::fromLocalFile(a)}));
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.FileQueue(), (QStringList{b, a}));
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.chart->CellValue(4), 100.0);
@@ -741,7 +766,7 @@ void MainWindowTest::dropsOpenAsOneCommand() {
 
 void MainWindowTest::dropDuringPassIsRefused() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
+    const QString a = WriteLongPass(workspace, "a.kss");
     const QString b = workspace.Write("b.kss", Pass(5, 200, ""));
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
@@ -752,6 +777,7 @@ void MainWindowTest::dropDuringPassIsRefused() {
         takenDuring = DragAndDrop(window, {QUrl::fromLocalFile(b)});
     });
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
 
     QVERIFY(decodingDuring);
     QVERIFY(!takenDuring);
@@ -759,12 +785,13 @@ void MainWindowTest::dropDuringPassIsRefused() {
     QCOMPARE(window.State().BeaconCount, 200);
     QCOMPARE(ui.beaconLog->ListCount(), 200);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
 }
 
 void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
+    const QString a = WriteLongPass(workspace, "a.kss");
     const QString empty = workspace.Write("empty.kss", {});
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
@@ -787,16 +814,20 @@ void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
         enabledDuring = enabled();
     });
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
     QVERIFY(decodingDuring);
     QVERIFY(!enabledDuring);
     QVERIFY(enabled());
 
     window.OpenCaptures({empty});
+    QVERIFY(PassEnds(window));
     QVERIFY(!enabled());
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
     QVERIFY(enabled());
     workspace.dialog.TooLarge();  // nothing decoded, no beacon stored
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QVERIFY(!enabled());
 }
 
@@ -827,6 +858,7 @@ void MainWindowTest::chartDescribesTheBeaconUnderThePointer() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.OpenCaptures({workspace.Write("a.kss", Pass(3, 100, timestamp.toStdString()))});
+    QVERIFY(PassEnds(window));
     Select(ui, k);
     ui.chart->Refresh();
     // Halfway up beacon 2's bar.
@@ -845,12 +877,12 @@ void MainWindowTest::chartDescribesTheBeaconUnderThePointer() {
     // describes none of them rather than the new ones.
     bool decoding = false;
     QString during = QStringLiteral("not asked");
-    QTimer::singleShot(0, &window, [&] {
+    WhenStored(window, 10, [&] {
         decoding = window.Decoding();
         during = ui.chart->ToolTipAt(at);
     });
-    // Long enough for the pass to let events run.
-    window.OpenCaptures({workspace.Write("b.kss", Pass(200, 200, ""))});
+    window.OpenCaptures({WriteLongPass(workspace, "b.kss")});
+    QVERIFY(PassEnds(window));
     QVERIFY(decoding);
     QCOMPARE(during, QString());
 }

@@ -102,6 +102,7 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     // The capture holds everything, and opens as any capture does.
     workspace.dialog.Choose(QDir::fromNativeSeparators(path));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.beaconLog->ListCount(), 10);  // received, then opened
 }
@@ -118,10 +119,12 @@ void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
     QVERIFY(window.Receiving());
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(2, 1, "")));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(workspace.messages.shown.size(), 1);
     QVERIFY(workspace.messages.shown[0].contains("Stop Receiving"));
     QVERIFY(workspace.dialog.requests.isEmpty());  // the dialog never opened
     window.OpenCaptures({workspace.directory.filePath("a.kss")});
+    QVERIFY(PassEnds(window));
     QCOMPARE(workspace.messages.shown.size(), 2);
     QCOMPARE(window.State().BeaconCount, 0);
     Find<QAction>(window, "stopReceivingAction")->trigger();
@@ -131,6 +134,7 @@ void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
     workspace.dialog.Choose(workspace.Write("b.kss", Pass(50, 1, "")));
     QTimer::singleShot(0, &window, [&] { receive->trigger(); });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 50);
     QVERIFY(!window.Receiving());
     QCOMPARE(workspace.messages.shown.size(), 3);

@@ -66,6 +66,7 @@ void TlmFileTest::writesWhatTheDecoderWrites() {
     const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Selection({"a.kss", "b.v2.kss"}));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     // An existing file at the chosen path is replaced.
     const QString target = workspace.Write("out." + suffix, Bytes{'o', 'l', 'd'});
     workspace.dialog.savePaths = {target};
@@ -91,6 +92,7 @@ void TlmFileTest::cancelWritesNothing() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     const QString status = ui.statusLine->text();
     ui.writeCsv->trigger();
     ui.writeTlm->trigger();
@@ -125,6 +127,7 @@ void TlmFileTest::failureTellsPathAndReason() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
     const QString status = ui.statusLine->text();
     const QString path = workspace.directory.filePath(name);
     if (name.endsWith(".fifo")) {
@@ -150,6 +153,7 @@ void TlmFileTest::pipeAmongTheCapturesIsReportedNotWaitedFor() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.OpenCaptures({a, fifo});  // no writer: reading it would wait for ever
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 2);
     const QString target = workspace.directory.filePath("out.csv");
     workspace.dialog.savePaths = {target};

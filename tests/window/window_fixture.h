@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -167,6 +168,34 @@ public:
         return text;
     }
 };
+
+// Waits until the Open command's pass has ended (at once when none runs); false when it has
+// not within a minute.
+inline bool PassEnds(const MainWindow& window) {
+    return QTest::qWaitFor([&window] { return !window.Decoding(); }, 60000);
+}
+
+// A capture of `before`, then one record of `zeros` zero bytes that the file holds as a hole
+// (no disk is written), then `after`. A pass hands the window what it found before the record
+// from inside it, so that is seen while the pass runs. Empty when the file could not be
+// written.
+inline QString WriteWithLongRecord(Workspace& workspace, const QString& name, const Bytes& before,
+                                   qint64 zeros, const Bytes& after) {
+    const QString path = workspace.directory.filePath(name);
+    QFile file(path);
+    const auto write = [&file](const Bytes& bytes) {
+        return file.write(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    };
+    Bytes opened = before;
+    opened.push_back(0xC0);
+    Bytes closed{0xC0};  // ends the long record; `after` starts with a record of its own
+    Append(closed, after);
+    const bool written = file.open(QIODevice::WriteOnly) && write(opened) &&
+                         file.resize(file.size() + zeros) && file.seek(file.size()) &&
+                         write(closed);
+    return written ? path : QString();
+}
 
 // `count` beacons numbered first, first + 1, ..., after one timestamp record.
 inline Bytes Pass(int count, std::uint16_t first, std::string_view timestamp) {

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "window_operations.h"
+#include "decode_sink.h"
 
 namespace keldar {
 
-// Window operations for a decode pass without a window: keeps the logs that were asked for
-// and ignores everything that only moves controls.
-class CollectingWindow : public WindowOperations {
+// A decode sink that keeps the logs that were asked for in memory.
+class CollectingWindow : public DecodeSink {
 public:
     using Logs = KeptLogs;
 
@@ -28,13 +27,10 @@ public:
     // Each hex line followed by CR LF, as the window's hex dump holds them.
     const std::string& HexDump() const { return m_hexDump; }
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     KeptLogs LogsKept() const override { return m_keep; }
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
-    bool PumpEvents() override { return true; }
 
 private:
     Logs m_keep;

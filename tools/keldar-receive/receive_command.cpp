@@ -201,13 +201,13 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
     StreamSink sink(out);
     std::optional<DecodeOutputWriter> writer;
     CollectingWindow nothingKept({});
-    WindowOperations* window = &nothingKept;
+    DecodeSink* decodeSink = &nothingKept;
     if (!options.quiet) {
-        window = &writer.emplace(options.selector.value_or(OutputSelector::Csv), *state, sink,
-                                 /*flushEveryLine=*/true);
+        decodeSink = &writer.emplace(options.selector.value_or(OutputSelector::Csv), *state, sink,
+                                     /*flushEveryLine=*/true);
         writer->Flush();  // the CSV header before anything arrives
     }
-    CaptureScanner scanner(*state, *window);
+    CaptureScanner scanner(*state, *decodeSink);
 
     LiveReceiver receiver;
     receiver.Client().SetReconnect(!options.once);
