@@ -26,7 +26,6 @@
 #include "message_box.h"
 #include "option_group.h"
 #include "sample_capture.h"
-#include "storage_controls.h"
 #include "window_benchmark_main.h"
 
 namespace {
@@ -100,7 +99,7 @@ double PeakResidentMegabytes() {
 }
 
 // Runs first, so that the process's peak is this capture's. Every record gets a frame log
-// line: 8 million of them, with the window keeping the newest 32767.
+// line: 8 million of them, with the window keeping the newest 10,000.
 void BM_OpenManyTinyRecords(benchmark::State& state) {
     constexpr int kRecords = 8'000'000;
     QTemporaryDir directory;
@@ -119,9 +118,7 @@ void BM_OpenManyTinyRecords(benchmark::State& state) {
         Program program;
         program.dialog.path = path;
         program.Open();
-        frameLogLines =
-            program.window.findChild<keldar::toolkit::StorageListBox*>(QStringLiteral("frameLog"))
-                ->ListCount();
+        frameLogLines = static_cast<int>(program.window.Logs().FrameLines());
     }
     state.counters["capture_mb"] = 3.0 * kRecords / 1e6;
     state.counters["frame_log_lines"] = frameLogLines;

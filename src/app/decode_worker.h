@@ -24,7 +24,7 @@ struct DecodeBatch {
     int beaconCount = 0;                                // the count after them
     std::vector<std::string> frameLog;                  // byte strings, as the sink got them
     std::vector<std::string> beaconLog;
-    std::vector<std::string> hexDump;
+    std::vector<std::string> hexDump;  // only when the worker keeps it
 };
 
 // Runs the Open command's decode pass over its files on a thread of its own and hands the

@@ -14,6 +14,7 @@
 #include "decode_capture_file.h"
 #include "live_receiver.h"
 #include "live_sharing.h"
+#include "log_history.h"
 #include "main_view.h"
 #include "message_box.h"
 #include "open_command.h"
@@ -27,18 +28,18 @@ namespace {
 // The chart is loaded at most five times a second while beacons arrive.
 constexpr int kPlotIntervalMs = 200;
 
-// Where the frames received live are decoded to: the logs go to the window as for a file.
+// Where the frames received live are decoded to: the logs go to the window's as for a file.
 // The frames are decoded one at a time from the event loop, straight into the window's state.
 class LiveSink : public DecodeSink {
 public:
-    explicit LiveSink(MainView& view) : m_view(view) {}
-    KeptLogs LogsKept() const override { return kAllLogs; }
-    void AppendFrameLog(std::string_view line) override { m_view.AppendFrameLog(line); }
-    void AppendBeaconLog(std::string_view line) override { m_view.AppendBeaconLog(line); }
-    void AppendHexDump(std::string_view line) override { m_view.AppendHexDump(line); }
+    explicit LiveSink(LogHistory& logs) : m_logs(logs) {}
+    KeptLogs LogsKept() const override { return {.frameLog = true, .beaconLog = true}; }
+    void AppendFrameLog(std::string_view line) override { m_logs.AddFrameLine(line); }
+    void AppendBeaconLog(std::string_view line) override { m_logs.AddBeaconLine(line); }
+    void AppendHexDump(std::string_view) override {}
 
 private:
-    MainView& m_view;
+    LogHistory& m_logs;
 };
 
 std::optional<ReceiveSettings> AskWithReceiveDialog(QWidget* parent,
@@ -56,7 +57,7 @@ LiveSession::LiveSession(const LiveSessionParts& parts, QObject* parent)
     : QObject(parent),
       m_parts(parts),
       m_receiver(std::make_unique<LiveReceiver>()),
-      m_sink(std::make_unique<LiveSink>(parts.view)) {
+      m_sink(std::make_unique<LiveSink>(parts.logs)) {
     if (!m_parts.receiveDialog) {
         m_parts.receiveDialog = AskWithReceiveDialog;
     }

@@ -24,6 +24,7 @@ class BeaconBrowser;
 class CaptureScanner;
 class LiveReceiver;
 class LiveSharing;
+class LogHistory;
 class MainView;
 class OpenCommand;
 class DecodeSink;
@@ -39,6 +40,7 @@ struct LiveSessionParts {
     DecodingState& state;
     BeaconBrowser& browser;
     MainView& view;
+    LogHistory& logs;
     OpenCommand& openCommand;  // its queue holds the captures of the reception
     toolkit::MessageBoxAdapter& messageBox;
     ReceiveDialogFunction receiveDialog;  // empty: the Receive from Modem dialog

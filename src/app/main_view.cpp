@@ -10,7 +10,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,7 +23,6 @@
 #include "option_group.h"
 #include "picture_box.h"
 #include "scroll_bar.h"
-#include "storage_controls.h"
 #include "twips.h"
 
 namespace keldar {
@@ -105,7 +103,8 @@ private:
 MainView::MainView(QMainWindow& window) : window(window) {
     SetUpWindow();
     inner = new QWidget(&window);
-    inner->setFixedSize(Pixels(kInnerWidth), Pixels(kInnerHeight));
+    inner->setMinimumSize(DesignInnerSize());
+    inner->resize(DesignInnerSize());
     inner->setAutoFillBackground(true);
     window.setCentralWidget(inner);
 
@@ -115,14 +114,17 @@ MainView::MainView(QMainWindow& window) : window(window) {
     menuRule->setFrameShadow(QFrame::Plain);
     menuRule->setLineWidth(1);
     menuRule->setGeometry(TwipsRect(0, 120, 13560, 15));
+    Place(menuRule, kTakesWidth);
 
     BuildGrid();
     BuildChart();
     BuildBottomBar();
-    BuildStorage();
+    // The screenshot canvas: never visible; its image is in pixels and persists.
+    screenshotCanvas = new toolkit::PictureBox(inner);
+    screenshotCanvas->setVisible(false);
     BuildMenus();
     NameControls();
-    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Arrange();
     // The drop-down menus are windows of their own and do not take the window's font by
     // themselves: one font for the menu bar and every menu, its overflow menu included.
     window.menuBar()->setFont(window.font());
@@ -143,40 +145,24 @@ void MainView::SetUpWindow() {
 
     window.setWindowTitle(QStringLiteral("Keldar Telemetry Decoder (Tolvek)"));
     window.setWindowIcon(ProgramIcon());
-    // A fixed border: a minimise button and a close box, no maximise button, no resizing.
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint);
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     window.setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25));
     SetBackground(&window, QPalette::Window, QColor(kFormBackground));
 }
 
 // The parameter grid: selector, value box and unit label of each parameter.
 void MainView::BuildGrid() {
-    parameterSelectors = new toolkit::OptionButtonGroup(inner, kParameterControls);
-    for (int k = 0; k < kParameterControls; ++k) {
+    parameterSelectors = new toolkit::OptionButtonGroup(inner, kParameterControls, 1);
+    for (int k = 1; k < kParameterControls; ++k) {
         auto* option = parameterSelectors->Button(k);
-        option->setText(QStringLiteral("Option1"));
         auto* value = new QLineEdit(inner);
         value->setReadOnly(true);
         SetBackground(value, QPalette::Base, toolkit::ColourFromBgr(kValueBoxColour));
         auto* unit = new QLabel(inner);
         m_valueBoxes[static_cast<std::size_t>(k)] = value;
         m_unitLabels[static_cast<std::size_t>(k)] = unit;
-        if (k == 0) {
-            // The templates of the three control arrays, outside the visible area. They take
-            // neither the focus nor any input: a key press must not select a parameter that
-            // is never shown.
-            option->setGeometry(TwipsRect(14400, 3360, 1575, 195));
-            value->setGeometry(TwipsRect(16080, 3360, 735, 285));
-            unit->setGeometry(TwipsRect(16920, 3360, 495, 255));
-            for (QWidget* templateControl : std::initializer_list<QWidget*>{option, value, unit}) {
-                templateControl->setFocusPolicy(Qt::NoFocus);
-                templateControl->setEnabled(false);
-                templateControl->hide();
-            }
-            continue;
-        }
         const CellPlace place = PlaceOfParameter(k);
         const int top = kCellTop0 + place.row * kRowPitch;
         const auto column = static_cast<std::size_t>(place.column);
@@ -195,6 +181,8 @@ void MainView::BuildChart() {
     chart->setGeometry(TwipsRect(120, 240, 10815, 3975));
     chart->setFont(window.font());
     chart->setToolTip(QStringLiteral("graphical value"));
+    Place(chartFrame, kTakesWidth | kTakesHeight);
+    Place(chart, kTakesWidth | kTakesHeight);
     m_chartBridge = std::make_unique<ChartBridge>(*chart);
     barsCheckBox = new QCheckBox(QStringLiteral("B"), chartFrame);
     barsCheckBox->setGeometry(TwipsRect(10560, 4080, 375, 195));
@@ -205,12 +193,14 @@ void MainView::BuildChart() {
     // from showing through beside the caption.
     barsCheckBox->setStyleSheet(
         QStringLiteral("QCheckBox { spacing: 2px; background-color: rgb(240, 240, 240); }"));
+    Place(barsCheckBox, kFollowsRight | kFollowsBottom);
 
     timestampLabel = new QLabel(inner);
     timestampLabel->setGeometry(TwipsRect(6720, 2520, 4455, 255));
     timestampLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     timestampLabel->setTextFormat(Qt::PlainText);
     timestampLabel->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    Place(timestampLabel, kFollowsRight);  // right-aligned over the chart's right edge
 }
 
 void MainView::BuildBottomBar() {
@@ -240,24 +230,33 @@ void MainView::BuildBottomBar() {
     statusLine->setGeometry(statusLeft, Pixels(7200), statusRight - statusLeft, Pixels(285));
     beaconScrollBar = new toolkit::ScrollBar(inner);
     beaconScrollBar->setGeometry(TwipsRect(9840, 7200, 1335, 375));
+    Place(screenshotButton, kFollowsBottom);
+    Place(statusLine, kTakesWidth | kFollowsBottom);
+    Place(counter, kFollowsRight | kFollowsBottom);
+    Place(beaconScrollBar, kFollowsRight | kFollowsBottom);
 }
 
-// Storage outside the visible area, never shown. The logs keep the lines of the last full
-// beacon table (the hex dump at least that many), whatever the window has read since it
-// started: captures of any size, and days of live reception.
-void MainView::BuildStorage() {
-    constexpr int kLogLinesKept = BeaconTable::kCapacity;
-    constexpr std::size_t kHexDumpBytesKept = std::size_t{32} << 20;
-    frameLog = new toolkit::StorageListBox(inner, kLogLinesKept);
-    frameLog->setGeometry(TwipsRect(12000, 9840, 4695, 1425));
-    beaconLog = new toolkit::StorageListBox(inner, kLogLinesKept);
-    beaconLog->setGeometry(TwipsRect(12000, 4680, 2775, 3960));
-    hexDump = new toolkit::StorageTextBox(inner, kHexDumpBytesKept);
-    hexDump->setGeometry(TwipsRect(240, 10200, 10215, 1575));
-    // The screenshot canvas: never visible; its image is in pixels and persists.
-    screenshotCanvas = new toolkit::PictureBox(inner);
-    screenshotCanvas->setGeometry(TwipsRect(16080, 3840, 1215, 615));
-    screenshotCanvas->setVisible(false);
+QSize MainView::DesignInnerSize() {
+    return {Pixels(kInnerWidth), Pixels(kInnerHeight)};
+}
+
+void MainView::Place(QWidget* widget, unsigned follow) {
+    m_placements.push_back({widget, widget->geometry(), follow});
+}
+
+void MainView::Arrange() {
+    const QSize extra = inner->size() - DesignInnerSize();
+    const int dx = std::max(extra.width(), 0);
+    const int dy = std::max(extra.height(), 0);
+    for (const Placement& place : m_placements) {
+        QRect at = place.design;
+        at.adjust((place.follow & kFollowsRight) != 0 ? dx : 0,
+                  (place.follow & kFollowsBottom) != 0 ? dy : 0,
+                  (place.follow & (kFollowsRight | kTakesWidth)) != 0 ? dx : 0,
+                  (place.follow & (kFollowsBottom | kTakesHeight)) != 0 ? dy : 0);
+        place.widget->setGeometry(at);
+    }
+    screenshotCanvas->setGeometry(0, 0, inner->width(), inner->height());
 }
 
 void MainView::BuildMenus() {
@@ -267,6 +266,7 @@ void MainView::BuildMenus() {
     receiveAction = fileMenu->addAction(QStringLiteral("Receive from Modem..."));
     stopReceivingAction = fileMenu->addAction(QStringLiteral("Stop Receiving"));
     stopReceivingAction->setEnabled(false);
+    frameLogAction = fileMenu->addAction(QStringLiteral("Frame Log..."));
     exitAction = fileMenu->addAction(QStringLiteral("Exit"));
     // Enabled while beacons are stored and no pass runs.
     tlmFileMenu = bar->addMenu(QStringLiteral("TLM File"));
@@ -277,11 +277,11 @@ void MainView::BuildMenus() {
 }
 
 QString MainView::GridControlName(const char* role, int k) {
-    return QLatin1String(role) + (k == 0 ? QStringLiteral("Template") : QString::number(k));
+    return QLatin1String(role) + QString::number(k);
 }
 
 void MainView::NameControls() {
-    for (int k = 0; k < kParameterControls; ++k) {
+    for (int k = 1; k < kParameterControls; ++k) {
         Selector(k)->setObjectName(GridControlName("parameterSelector", k));
         ValueBox(k)->setObjectName(GridControlName("valueBox", k));
         UnitLabel(k)->setObjectName(GridControlName("unitLabel", k));
@@ -297,14 +297,12 @@ void MainView::NameControls() {
         {statusLine, "statusLine"},
         {counter, "counter"},
         {beaconScrollBar, "beaconScrollBar"},
-        {frameLog, "frameLog"},
-        {beaconLog, "beaconLog"},
-        {hexDump, "hexDump"},
         {screenshotCanvas, "screenshotCanvas"},
         {fileMenu, "fileMenu"},
         {openAction, "openAction"},
         {receiveAction, "receiveAction"},
         {stopReceivingAction, "stopReceivingAction"},
+        {frameLogAction, "frameLogAction"},
         {exitAction, "exitAction"},
         {tlmFileMenu, "tlmFileMenu"},
         {writeCsvAction, "writeCsvAction"},
@@ -337,27 +335,10 @@ void MainView::FitSelectorCaptions() {
     }
 }
 
-void MainView::FitScreenshotCanvas() {
-    screenshotCanvas->setGeometry(0, 0, inner->width(), inner->height());
-}
-
 void MainView::ClearValueBoxes() {
     for (int k = 1; k <= kParameterCount; ++k) {
         ValueBox(k)->clear();
     }
-}
-
-void MainView::AppendFrameLog(std::string_view line) {
-    frameLog->AddItem(Latin1(line));
-}
-
-void MainView::AppendBeaconLog(std::string_view line) {
-    beaconLog->AddItem(Latin1(line));
-}
-
-void MainView::AppendHexDump(std::string_view line) {
-    hexDump->Append(line);
-    hexDump->Append("\r\n");
 }
 
 toolkit::OptionButton* MainView::Selector(int k) const {
@@ -365,11 +346,11 @@ toolkit::OptionButton* MainView::Selector(int k) const {
 }
 
 QLineEdit* MainView::ValueBox(int k) const {
-    return k >= 0 && k < kParameterControls ? m_valueBoxes[static_cast<std::size_t>(k)] : nullptr;
+    return k >= 1 && k < kParameterControls ? m_valueBoxes[static_cast<std::size_t>(k)] : nullptr;
 }
 
 QLabel* MainView::UnitLabel(int k) const {
-    return k >= 0 && k < kParameterControls ? m_unitLabels[static_cast<std::size_t>(k)] : nullptr;
+    return k >= 1 && k < kParameterControls ? m_unitLabels[static_cast<std::size_t>(k)] : nullptr;
 }
 
 // What the browser and the chart loading write.

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "beacon_browser.h"
 
@@ -26,8 +29,6 @@ class OptionButton;
 class OptionButtonGroup;
 class PictureBox;
 class ScrollBar;
-class StorageListBox;
-class StorageTextBox;
 }  // namespace toolkit
 
 class ChartBridge;
@@ -35,28 +36,35 @@ class ChartBridge;
 // The main window's controls: builds them into the window at their design places, names them,
 // gives them their fonts and colours, and is what the browser and the chart loading write to.
 // It holds no program state and connects nothing; the window wires the controls to commands.
+// At the design size every control is at its design place; a larger window gives the chart
+// the extra width and height and the status line the extra width, the grid and the buttons
+// keep their places (the bottom bar stays at the bottom, the counter and the scroll bar at
+// the right).
 class MainView : public BrowserControls {
 public:
-    static constexpr int kInnerWidth = 11280;  // twips
-    static constexpr int kInnerHeight = 7650;  // twips
+    // The inner area below the menu bar at the design size, in twips.
+    static constexpr int kInnerWidth = 11280;
+    static constexpr int kInnerHeight = 7650;
 
     // Builds the controls and menus into `window`, which owns them from then on.
     explicit MainView(QMainWindow& window);
     ~MainView() override;
 
     // The controls are found by their object names (QObject::findChild):
-    // - the grid, parameter K = 1..27: parameterSelectorK, valueBoxK, unitLabelK, and their
-    //   off-screen templates parameterSelectorTemplate, valueBoxTemplate, unitLabelTemplate;
+    // - the grid, parameter K = 1..27: parameterSelectorK, valueBoxK, unitLabelK;
     // - innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule;
     // - the bottom bar: screenshotButton, statusLine, counter, beaconScrollBar;
-    // - never shown: frameLog, beaconLog, hexDump, screenshotCanvas;
-    // - menus: fileMenu, openAction, receiveAction, stopReceivingAction, exitAction,
-    //   tlmFileMenu, writeCsvAction, writeTlmAction, infoAction.
+    // - never shown: screenshotCanvas;
+    // - menus: fileMenu, openAction, receiveAction, stopReceivingAction, frameLogAction,
+    //   exitAction, tlmFileMenu, writeCsvAction, writeTlmAction, infoAction.
     // The object name of grid control `role` ("parameterSelector", "valueBox", "unitLabel")
-    // of parameter k, 0 naming the template.
+    // of parameter k.
     static QString GridControlName(const char* role, int k);
 
-    // Grid controls of parameter k, 0 naming the template; nullptr for any other k.
+    // The inner area's smallest size, the design size, in pixels.
+    static QSize DesignInnerSize();
+
+    // Grid controls of parameter k (1..27); nullptr for any other k.
     toolkit::OptionButton* Selector(int k) const;
     QLineEdit* ValueBox(int k) const;
     QLabel* UnitLabel(int k) const;
@@ -65,12 +73,8 @@ public:
     void ClearValueBoxes();
     // The selectors' captions at the largest font size at which all of them show whole.
     void FitSelectorCaptions();
-    // The screenshot canvas lies over the whole inner area.
-    void FitScreenshotCanvas();
-    // The logs the window keeps of what it decodes (byte strings, as the decode pass gives them).
-    void AppendFrameLog(std::string_view line);
-    void AppendBeaconLog(std::string_view line);
-    void AppendHexDump(std::string_view line);  // the line and CR LF
+    // Places the controls for the inner area's size; the screenshot canvas lies over all of it.
+    void Arrange();
 
     // BrowserControls: what the browser and the chart loading write.
     void SetSelectorCaption(int k, std::string_view caption) override;
@@ -101,14 +105,12 @@ public:
     QLineEdit* statusLine = nullptr;
     QLineEdit* counter = nullptr;
     toolkit::ScrollBar* beaconScrollBar = nullptr;
-    toolkit::StorageListBox* beaconLog = nullptr;
-    toolkit::StorageListBox* frameLog = nullptr;
-    toolkit::StorageTextBox* hexDump = nullptr;
     toolkit::PictureBox* screenshotCanvas = nullptr;
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
     QAction* receiveAction = nullptr;
     QAction* stopReceivingAction = nullptr;
+    QAction* frameLogAction = nullptr;
     QAction* exitAction = nullptr;
     QMenu* tlmFileMenu = nullptr;
     QAction* writeCsvAction = nullptr;
@@ -120,10 +122,26 @@ private:
     void BuildGrid();
     void BuildChart();
     void BuildBottomBar();
-    void BuildStorage();
     void BuildMenus();
     void NameControls();
 
+    // How a control follows a larger inner area.
+    enum Follow : unsigned {
+        kStays = 0,
+        kTakesWidth = 1,
+        kTakesHeight = 2,
+        kFollowsRight = 4,
+        kFollowsBottom = 8,
+    };
+    struct Placement {
+        QWidget* widget;
+        QRect design;  // its geometry at the design size
+        unsigned follow;
+    };
+    // Records the control's present geometry as its design place.
+    void Place(QWidget* widget, unsigned follow);
+
+    std::vector<Placement> m_placements;
     std::array<QLineEdit*, kParameterControls> m_valueBoxes{};
     std::array<QLabel*, kParameterControls> m_unitLabels{};
     std::unique_ptr<ChartBridge> m_chartBridge;

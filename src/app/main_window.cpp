@@ -14,6 +14,7 @@
 #include "chart.h"
 #include "config_file.h"
 #include "file_dialog.h"
+#include "frame_log_window.h"
 #include "info_window.h"
 #include "main_view.h"
 #include "message_box.h"
@@ -23,6 +24,7 @@
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
+#include "user_settings.h"
 
 namespace keldar {
 
@@ -43,17 +45,34 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
         m_messageBox = m_ownMessageBox.get();
     }
     m_open = std::make_unique<OpenCommand>(
-        OpenCommandParts{m_state, m_browser, *m_view, *m_fileDialog, *m_messageBox,
+        OpenCommandParts{m_state, m_browser, *m_view, m_logs, *m_fileDialog, *m_messageBox,
                          [this] { return m_live->RefuseOpen(); }});
-    m_live = std::make_unique<LiveSession>(LiveSessionParts{m_state, m_browser, *m_view, *m_open,
-                                                            *m_messageBox, services.receiveDialog});
+    m_live = std::make_unique<LiveSession>(LiveSessionParts{
+        m_state, m_browser, *m_view, m_logs, *m_open, *m_messageBox, services.receiveDialog});
     ConnectControls();
     Load();
     UpdateTlmFileMenu();
     setAcceptDrops(true);
+    const QSize saved = SavedWindowSize();
+    resize(saved.isValid() ? saved.expandedTo(minimumSizeHint()) : sizeHint());
+    m_openedSize = size();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    SaveSizeIfChanged();
+}
+
+void MainWindow::SaveSizeIfChanged() {
+    if (!isMaximized() && !isFullScreen() && size() != m_openedSize) {
+        SaveWindowSize(size());
+        m_openedSize = size();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    SaveSizeIfChanged();
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow::ConnectControls() {
     MainView& view = *m_view;
@@ -71,6 +90,7 @@ void MainWindow::ConnectControls() {
     connect(view.openAction, &QAction::triggered, this, &MainWindow::OnOpen);
     connect(view.receiveAction, &QAction::triggered, this, &MainWindow::OnReceive);
     connect(view.stopReceivingAction, &QAction::triggered, this, &MainWindow::OnStopReceiving);
+    connect(view.frameLogAction, &QAction::triggered, this, &MainWindow::OnFrameLog);
     connect(view.exitAction, &QAction::triggered, this, &MainWindow::OnExit);
     connect(view.writeCsvAction, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
     connect(view.writeTlmAction, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
@@ -113,18 +133,18 @@ bool MainWindow::Decoding() const {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    m_view->FitScreenshotCanvas();
+    m_view->Arrange();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    m_view->FitScreenshotCanvas();
+    m_view->Arrange();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
-        m_view->FitScreenshotCanvas();
+        m_view->Arrange();
     }
 }
 
@@ -219,6 +239,14 @@ void MainWindow::WriteBeaconFileCommand(BeaconFileFormat format) {
 
 void MainWindow::OnExit() {
     toolkit::End();
+}
+
+void MainWindow::OnFrameLog() {
+    if (!m_frameLogWindow) {
+        m_frameLogWindow =
+            std::make_unique<FrameLogWindow>(m_logs, *m_fileDialog, *m_messageBox, this);
+    }
+    m_frameLogWindow->ShowLogs();
 }
 
 void MainWindow::OnInfo() {

@@ -8,6 +8,7 @@
 #include "beacon_browser.h"
 #include "decoding_state.h"
 #include "live_session.h"
+#include "log_history.h"
 #include "screenshot_path.h"
 
 namespace keldar {
@@ -17,6 +18,7 @@ class FileDialogAdapter;
 class MessageBoxAdapter;
 }  // namespace toolkit
 
+class FrameLogWindow;
 class LiveReceiver;
 class LiveSharing;
 class MainView;
@@ -36,7 +38,8 @@ struct WindowServices {
 
 // The program's working window: wires its view (the controls, see MainView for their names),
 // the browser, the Open command, the live session and the commands of the menus together.
-// Constructing it runs its start-up (Load).
+// Constructing it runs its start-up (Load). It opens at the size it had when the user last
+// resized it, at least the design size.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,6 +58,8 @@ public:
     bool Decoding() const;
     // True from File > Receive from Modem... until File > Stop Receiving.
     bool Receiving() const { return m_live->Receiving(); }
+    // The frame log and beacon log of everything opened or received since the start.
+    const LogHistory& Logs() const { return m_logs; }
     // The live receiver (its timing and frames are for tests and benchmarks).
     LiveReceiver& Receiver() { return m_live->Receiver(); }
     // Sharing the frames received with SatNOGS while receiving, if the user turned it on.
@@ -78,6 +83,8 @@ public slots:
     void OnWriteTlmFile();
     // File > Exit: ends the program at once, a decode pass included.
     void OnExit();
+    // File > Frame Log...: opens the Frame Log window, or brings the open one to the front.
+    void OnFrameLog();
     // Opens the Info window, or brings the open one to the front.
     void OnInfo();
     // The screenshot of the inner area into ImagePath, then its PNG copy.
@@ -86,6 +93,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -97,6 +105,8 @@ private:
     // The "TLM File" menu: enabled whenever beacons are stored and no pass runs.
     void UpdateTlmFileMenu();
     void WriteBeaconFileCommand(BeaconFileFormat format);
+    // Remembers the window's size once the user has changed it.
+    void SaveSizeIfChanged();
 
     DecodingState m_state;
     std::unique_ptr<MainView> m_view;
@@ -108,7 +118,10 @@ private:
     QString m_programDirectory;
     QString m_imagePath;  // prefix of screenshot file names
     ImagePathOrigin m_imagePathOrigin = ImagePathOrigin::Default;
-    // Destroyed before the controls they write to.
+    QSize m_openedSize;  // the size the window opened at
+    LogHistory m_logs;
+    // Destroyed before the controls and the logs they write to.
+    std::unique_ptr<FrameLogWindow> m_frameLogWindow;
     std::unique_ptr<OpenCommand> m_open;
     std::unique_ptr<LiveSession> m_live;
 };

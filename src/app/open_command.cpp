@@ -14,6 +14,7 @@
 #include "decode_worker.h"
 #include "file_dialog.h"
 #include "file_queue.h"
+#include "log_history.h"
 #include "main_view.h"
 #include "message_box.h"
 #include "services.h"
@@ -42,7 +43,9 @@ QStringList DroppedCaptures(const QMimeData* data) {
 }  // namespace
 
 OpenCommand::OpenCommand(const OpenCommandParts& parts, QObject* parent)
-    : QObject(parent), m_parts(parts), m_worker(new DecodeWorker(kAllLogs, this)) {
+    : QObject(parent),
+      m_parts(parts),
+      m_worker(new DecodeWorker({.frameLog = true, .beaconLog = true}, this)) {
     connect(m_worker, &DecodeWorker::fileStarted, this, &OpenCommand::StartFile);
     connect(m_worker, &DecodeWorker::decoded, this, &OpenCommand::Apply);
     connect(m_worker, &DecodeWorker::fileEnded, this, &OpenCommand::EndFile);
@@ -160,15 +163,11 @@ void OpenCommand::Apply(const DecodeBatch& batch) {
         state.Table.Entry(n) = record;
     }
     state.BeaconCount = static_cast<std::int16_t>(batch.beaconCount);
-    MainView& view = m_parts.view;
     for (const std::string& line : batch.frameLog) {
-        view.AppendFrameLog(line);
+        m_parts.logs.AddFrameLine(line);
     }
     for (const std::string& line : batch.beaconLog) {
-        view.AppendBeaconLog(line);
-    }
-    for (const std::string& line : batch.hexDump) {
-        view.AppendHexDump(line);
+        m_parts.logs.AddBeaconLine(line);
     }
     emit progressed();
 }

@@ -20,6 +20,7 @@ class MessageBoxAdapter;
 
 class BeaconBrowser;
 class DecodeWorker;
+class LogHistory;
 class MainView;
 struct DecodeBatch;
 
@@ -28,6 +29,7 @@ struct OpenCommandParts {
     DecodingState& state;
     BeaconBrowser& browser;
     MainView& view;
+    LogHistory& logs;
     toolkit::FileDialogAdapter& fileDialog;
     toolkit::MessageBoxAdapter& messageBox;
     // Tells the user why no Open can start now and answers true; false when one can.

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
@@ -23,7 +25,6 @@
 #include "option_group.h"
 #include "picture_box.h"
 #include "scroll_bar.h"
-#include "storage_controls.h"
 #include "window_fixture.h"
 
 using namespace keldar;
@@ -68,16 +69,22 @@ QString WriteLongPass(Workspace& workspace, const QString& name) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // The window remembers its size in the user's settings: here, the test's own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    }
     void init() { QLocale::setDefault(QLocale::c()); }
 
     void longValuesShowTheirStart();
     void counterShowsTheWidestTextWhole();
     void captionsShowWhole();
-    void templatesTakeNoFocusOrInput();
+    void noNeverShownControls();
     void barsCheckBoxHasTheFormBackground();
     void startUpCaptions_data();
     void startUpCaptions();
     void startUpState();
+    void largerWindowGivesTheChartTheRoom();
+    void sizeIsRemembered();
     void fileQueueFromSelection_data();
     void fileQueueFromSelection();
     void openDecodesEverySelectedFile_data();
@@ -89,7 +96,6 @@ private slots:
     void emptyCaptureOffersPositionsZeroAndOne();
     void selectingAParameter_data();
     void selectingAParameter();
-    void templateSelectorEmptiesTheChart();
     void checkBoxTogglesBarsAndLine();
     void valuesUseTheLocaleDecimalSeparator_data();
     void valuesUseTheLocaleDecimalSeparator();
@@ -103,6 +109,9 @@ private slots:
     void tlmFileMenuFollowsTheStoredBeacons();
     void chartDescribesTheBeaconUnderThePointer_data();
     void chartDescribesTheBeaconUnderThePointer();
+
+private:
+    QTemporaryDir m_settingsDir;
 };
 
 void MainWindowTest::longValuesShowTheirStart() {
@@ -166,23 +175,32 @@ void MainWindowTest::captionsShowWhole() {
     }
 }
 
-void MainWindowTest::templatesTakeNoFocusOrInput() {
+void MainWindowTest::noNeverShownControls() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QWidget* focus = QApplication::focusWidget();
-    QVERIFY(focus != nullptr);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{ui.Selector(0), ui.ValueBox(0), ui.UnitLabel(0)}) {
-        QVERIFY(focus != control);
-        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
-        QVERIFY(!control->isEnabled());
+    // No template controls and no hidden logs: every control but the screenshot canvas can
+    // be seen.
+    for (const char* name :
+         {"parameterSelectorTemplate", "valueBoxTemplate", "unitLabelTemplate",
+          "parameterSelector0", "frameLog", "beaconLog", "hexDump", "fileQueue"}) {
+        QVERIFY2(window.findChild<QObject*>(name) == nullptr, name);
     }
+    for (const QWidget* control : ui.inner->findChildren<QWidget*>()) {
+        if (control != ui.canvas && control != ui.screenshotButton) {
+            QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+        }
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        QVERIFY(button->text() != "Option1");
+    }
+    // The key focus is on a control the user sees: a key selects a parameter that is shown.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr && focus->isVisible());
     QTest::keyClick(focus, Qt::Key_Space);
-    QVERIFY(window.SelectedParameter() != 0);
-    QVERIFY(ui.chartFrame->title() != "Option1");
+    QVERIFY(window.SelectedParameter() >= 1 && window.SelectedParameter() <= 27);
 }
 
 void MainWindowTest::barsCheckBoxHasTheFormBackground() {
@@ -202,11 +220,9 @@ void MainWindowTest::startUpCaptions_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("k");
     QTest::addColumn<QString>("text");
-    QTest::newRow("selector 0") << "selector" << 0 << "Option1";
     QTest::newRow("selector 1") << "selector" << 1 << "Cmds since boot";
     QTest::newRow("selector 23") << "selector" << 23 << "Spacecraft Mode";
     QTest::newRow("selector 27") << "selector" << 27 << "Enable SPS";
-    QTest::newRow("unit 0") << "unit" << 0 << "";
     QTest::newRow("unit 1") << "unit" << 1 << "";
     QTest::newRow("unit 2") << "unit" << 2 << "C";
     QTest::newRow("unit 7") << "unit" << 7 << "mA";
@@ -236,9 +252,11 @@ void MainWindowTest::startUpState() {
 
     QCOMPARE(window.windowTitle(), "Keldar Telemetry Decoder (Tolvek)");
     QCOMPARE(ui.inner->size(), QSize(752, 510));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
-    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-    for (int k = 0; k <= 27; ++k) {
+    // It opens at the design size, its smallest, and can be made larger.
+    QCOMPARE(window.size(), window.minimumSizeHint());
+    QVERIFY(window.maximumSize().width() > window.width());
+    QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    for (int k = 1; k <= 27; ++k) {
         QVERIFY2(ui.ValueBox(k)->text().isEmpty(), qPrintable(QString::number(k)));
         QCOMPARE(BackColour(ui.ValueBox(k)), kWhite);
         QVERIFY(ui.ValueBox(k)->isReadOnly());
@@ -261,21 +279,80 @@ void MainWindowTest::startUpState() {
     QCOMPARE(window.ImagePath(), workspace.directory.path() + QDir::separator());
     QCOMPARE(ui.chart->toolTip(), "graphical value");
 
-    // The storage controls and the templates are never seen.
+    // The screenshot canvas lies over the inner area and is never seen.
     const QRect inner = ui.inner->rect();
-    const QList<QWidget*> storage = {ui.beaconLog, ui.frameLog, ui.hexDump, ui.canvas};
-    for (QWidget* hidden : storage) {
-        QVERIFY(!hidden->isVisible());
-    }
-    const QList<QWidget*> templates = {ui.Selector(0), ui.ValueBox(0), ui.UnitLabel(0)};
-    for (QWidget* off : templates) {
-        QVERIFY(!inner.intersects(off->geometry()));
-    }
+    QVERIFY(!ui.canvas->isVisible());
     QCOMPARE(ui.canvas->geometry(), inner);
     window.showMinimized();
     window.showNormal();
     QCOMPARE(ui.canvas->geometry(), inner);
     QVERIFY(!ui.canvas->isVisible());
+}
+
+void MainWindowTest::largerWindowGivesTheChartTheRoom() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QWidget*> controls = {
+        ui.Selector(1), ui.ValueBox(27),     ui.UnitLabel(21), ui.chartFrame, ui.chart,    ui.bars,
+        ui.timestamp,   ui.screenshotButton, ui.statusLine,    ui.counter,    ui.scrollBar};
+    QList<QRect> design;
+    for (QWidget* control : controls) {
+        design.append(control->geometry());
+    }
+
+    const QSize extra(200, 100);
+    window.resize(window.size() + extra);
+    QTRY_COMPARE(ui.inner->size(), QSize(752, 510) + extra);
+    const int dx = extra.width();
+    const int dy = extra.height();
+    const QList<QRect> expected = {
+        design[0],  // the grid keeps its place
+        design[1],
+        design[2],
+        design[3].adjusted(0, 0, dx, dy),  // the chart takes the width and the height
+        design[4].adjusted(0, 0, dx, dy),
+        design[5].translated(dx, dy),       // "B" stays in the chart's corner
+        design[6].translated(dx, 0),        // the timestamp over the chart's right edge
+        design[7].translated(0, dy),        // the bottom bar stays at the bottom
+        design[8].adjusted(0, dy, dx, dy),  // the status line takes the width
+        design[9].translated(dx, dy),
+        design[10].translated(dx, dy),
+    };
+    for (int i = 0; i < controls.size(); ++i) {
+        QCOMPARE(controls[i]->geometry(), expected[i]);
+    }
+    QCOMPARE(ui.canvas->geometry(), ui.inner->rect());
+
+    // Back at the design size, every control is at its design place; smaller is refused.
+    window.resize(window.size() - 2 * extra);
+    QTRY_COMPARE(ui.inner->size(), QSize(752, 510));
+    for (int i = 0; i < controls.size(); ++i) {
+        QCOMPARE(controls[i]->geometry(), design[i]);
+    }
+}
+
+void MainWindowTest::sizeIsRemembered() {
+    Workspace workspace;
+    QSize larger;
+    {
+        MainWindow window(workspace.Services());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        larger = window.size() + QSize(120, 80);
+        window.resize(larger);
+        QTRY_COMPARE(window.size(), larger);
+    }
+    MainWindow window(workspace.Services());
+    QCOMPARE(window.size(), larger);
+    // A remembered size below the design size opens at the design size.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "keldar", "keldar")
+        .setValue("window/size", QSize(300, 200));
+    MainWindow small(workspace.Services());
+    QCOMPARE(small.size(), small.minimumSizeHint());
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "keldar", "keldar").remove("window");
 }
 
 void MainWindowTest::fileQueueFromSelection_data() {
@@ -345,8 +422,7 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     QCOMPARE(ui.statusLine->text(), paths.last());
     const int count = static_cast<int>(commands.size());
     QCOMPARE(window.State().BeaconCount, count);
-    QCOMPARE(ui.beaconLog->ListCount(), count);
-    QCOMPARE(ui.hexDump->Bytes().size(), std::size_t(count) * (272 * 3 + 2));
+    QCOMPARE(window.Logs().BeaconLines(), std::size_t(count));
     QCOMPARE(ui.counter->text(), QString("#1 / %1").arg(count));
     QCOMPARE(ui.scrollBar->Max(), count);
     QVERIFY(ui.open->isEnabled());
@@ -394,13 +470,13 @@ void MainWindowTest::cancelDecodesTheLastSelectionAgain() {
         ui.open->trigger();
         QVERIFY(PassEnds(window));
     }
-    const int frames = ui.frameLog->ListCount();
+    const std::size_t frames = window.Logs().FrameLines();
     workspace.dialog.Cancel();
     ui.open->trigger();
     QVERIFY(PassEnds(window));
 
-    QCOMPARE(ui.frameLog->ListCount(), 2 * frames);
-    QCOMPARE(ui.beaconLog->ListCount(), chooseFirst ? 6 : 0);
+    QCOMPARE(window.Logs().FrameLines(), 2 * frames);
+    QCOMPARE(window.Logs().BeaconLines(), chooseFirst ? 6u : 0u);
     QCOMPARE(window.State().BeaconCount, chooseFirst ? 3 : 0);
     QCOMPARE(window.FileQueue(), chooseFirst ? QStringList{path} : QStringList{});
     QCOMPARE(ui.statusLine->text(), chooseFirst ? path : QString());
@@ -421,7 +497,7 @@ void MainWindowTest::oversizedSelectionShowsMessageAndDecodesNothing() {
 
     QCOMPARE(workspace.messages.shown, QStringList{"Es wurden zu viele Dateien ausgewählt!"});
     QCOMPARE(window.State().BeaconCount, 0);
-    QCOMPARE(ui.beaconLog->ListCount(), 3);
+    QCOMPARE(window.Logs().BeaconLines(), 3u);
     QCOMPARE(window.FileQueue(), QStringList{path});
     QCOMPARE(window.CurrentFile(), path);
     QCOMPARE(ui.statusLine->text(), path);
@@ -507,7 +583,7 @@ void MainWindowTest::selectingAParameter() {
         Select(ui, k);
         QCOMPARE(window.SelectedParameter(), k);
         QCOMPARE(ui.chartFrame->title(), caption);
-        for (int j = 0; j <= 27; ++j) {
+        for (int j = 1; j <= 27; ++j) {
             QCOMPARE(BackColour(ui.ValueBox(j)), j == k ? kPaleYellow : kWhite);
             QCOMPARE(ui.Selector(j)->isChecked(), j == k);
         }
@@ -520,22 +596,6 @@ void MainWindowTest::selectingAParameter() {
         QCOMPARE(ui.scrollBar->Value(), 2);
         QCOMPARE(ui.ValueBox(1)->text(), shownBefore);
     }
-}
-
-void MainWindowTest::templateSelectorEmptiesTheChart() {
-    Workspace workspace;
-    MainWindow window(workspace.Services());
-    const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
-    ui.open->trigger();
-    QVERIFY(PassEnds(window));
-    ui.Selector(0)->setChecked(true);  // by code: the template takes no input
-    QCOMPARE(window.SelectedParameter(), 0);
-    QCOMPARE(ui.chartFrame->title(), "Option1");
-    QCOMPARE(ui.chart->RowCount(), 0);
-    ui.bars->click();
-    QCOMPARE(ui.chart->RowCount(), 0);
-    QCOMPARE(ui.chart->Kind(), toolkit::ChartKind::Line);
 }
 
 void MainWindowTest::checkBoxTogglesBarsAndLine() {
@@ -719,7 +779,7 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     ui.open->trigger();
     QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
-    QCOMPARE(ui.beaconLog->ListCount(), 10);
+    QCOMPARE(window.Logs().BeaconLines(), 10u);
 }
 
 namespace {
@@ -753,7 +813,7 @@ void MainWindowTest::dropsOpenAsOneCommand() {
 
     QVERIFY(!DragAndDrop(window, {QUrl("https://example.org/a.kss")}));
     QVERIFY(window.FileQueue().isEmpty());
-    QCOMPARE(ui.frameLog->ListCount(), 0);
+    QCOMPARE(window.Logs().FrameLines(), 0u);
 
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b), QUrl("https://example.org/x.kss"),
                                  QUrl::fromLocalFile(a)}));
@@ -783,7 +843,7 @@ void MainWindowTest::dropDuringPassIsRefused() {
     QVERIFY(!takenDuring);
     QCOMPARE(window.FileQueue(), QStringList{a});
     QCOMPARE(window.State().BeaconCount, 200);
-    QCOMPARE(ui.beaconLog->ListCount(), 200);
+    QCOMPARE(window.Logs().BeaconLines(), 200u);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
     QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);

@@ -104,7 +104,7 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     ui.open->trigger();
     QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
-    QCOMPARE(ui.beaconLog->ListCount(), 10);  // received, then opened
+    QCOMPARE(window.Logs().BeaconLines(), 10u);  // received, then opened
 }
 
 void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
@@ -192,7 +192,7 @@ void ReceiveWindowTest::fullTableStartsANewCount() {
     // The first value of each beacon is its number.
     QVERIFY(WaitFor([&] { return ui.ValueBox(1)->text() == QString::number(kFull + 2); }, 120000));
     QCOMPARE(window.State().BeaconCount, 2);
-    QCOMPARE(ui.beaconLog->ListCount(), kFull);  // the newest lines only
+    QCOMPARE(window.Logs().BeaconLines(), LogHistory::kLinesKept);  // the newest lines only
     QCOMPARE(ui.counter->text(), QString("#2 / 2"));
     QCOMPARE(ui.ValueBox(1)->text(), QString::number(kFull + 2));
     QVERIFY2(ui.statusLine->text().contains(" - 2 beacons - ") &&

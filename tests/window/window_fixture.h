@@ -33,7 +33,6 @@
 #include "option_group.h"
 #include "picture_box.h"
 #include "scroll_bar.h"
-#include "storage_controls.h"
 
 namespace keldar::testing {
 
@@ -61,9 +60,6 @@ struct WindowControls {
     QLineEdit* statusLine = Find<QLineEdit>(window, "statusLine");
     QLineEdit* counter = Find<QLineEdit>(window, "counter");
     toolkit::ScrollBar* scrollBar = Find<toolkit::ScrollBar>(window, "beaconScrollBar");
-    toolkit::StorageListBox* frameLog = Find<toolkit::StorageListBox>(window, "frameLog");
-    toolkit::StorageListBox* beaconLog = Find<toolkit::StorageListBox>(window, "beaconLog");
-    toolkit::StorageTextBox* hexDump = Find<toolkit::StorageTextBox>(window, "hexDump");
     toolkit::PictureBox* canvas = Find<toolkit::PictureBox>(window, "screenshotCanvas");
     QAction* open = Find<QAction>(window, "openAction");
     QAction* exit = Find<QAction>(window, "exitAction");
@@ -72,7 +68,7 @@ struct WindowControls {
     QAction* writeTlm = Find<QAction>(window, "writeTlmAction");
     QAction* info = Find<QAction>(window, "infoAction");
 
-    // Grid controls of parameter k; 0 is the template.
+    // Grid controls of parameter k (1..27).
     toolkit::OptionButton* Selector(int k) const {
         return Find<toolkit::OptionButton>(window,
                                            MainView::GridControlName("parameterSelector", k));
