@@ -29,8 +29,8 @@
 #include "decode_command.h"
 #include "decoding_state.h"
 #include "frame_annotation.h"
-#include "timestamp_record.h"
 #include "little_endian.h"
+#include "timestamp_record.h"
 
 namespace {
 
