@@ -277,6 +277,13 @@ void MainWindow::BuildControls() {
     m_chart->SetRowDescriber([this](int row) {
         return m_decoding ? QString() : Latin1(m_browser.ChartRowDescription(row));
     });
+    m_chart->SetRowLabelDetails([this](int row) {
+        if (m_decoding) {
+            return toolkit::RowLabelDetails{};
+        }
+        const ChartRowTime time = m_browser.ChartRowTimeDetails(row);
+        return toolkit::RowLabelDetails{Latin1(time.withSeconds), Latin1(time.day)};
+    });
     m_chartBridge = std::make_unique<ChartBridge>(*m_chart);
     m_barsCheckBox = new QCheckBox(QStringLiteral("B"), m_chartFrame);
     m_barsCheckBox->setGeometry(TwipsRect(10560, 4080, 375, 195));

@@ -18,6 +18,11 @@ constexpr float kLinePenWidth = 100.0f;
 // hour and minute.
 constexpr std::size_t kLabelStart = 12;
 constexpr std::size_t kLabelLength = 5;
+// "YYYY-MM-DD HH:MM:SS" from character 2 on: 'd' a digit, anything else itself.
+constexpr std::string_view kDateTimePattern = "dddd-dd-dd dd:dd:dd";
+constexpr std::size_t kDateStart = 1;
+constexpr std::size_t kDateLength = 10;
+constexpr std::size_t kWithSecondsLength = 8;
 
 }  // namespace
 
@@ -40,6 +45,22 @@ std::string ChartRowLabel(const std::string& timestamp, int n) {
         return std::string();
     }
     return timestamp.substr(kLabelStart, kLabelLength);
+}
+
+ChartRowTime ChartRowTimeOf(std::string_view timestamp) {
+    if (timestamp.size() < kDateStart + kDateTimePattern.size()) {
+        return {};
+    }
+    for (std::size_t i = 0; i < kDateTimePattern.size(); ++i) {
+        const char c = timestamp[kDateStart + i];
+        const bool fits =
+            kDateTimePattern[i] == 'd' ? c >= '0' && c <= '9' : c == kDateTimePattern[i];
+        if (!fits) {
+            return {};
+        }
+    }
+    return {std::string(timestamp.substr(kLabelStart, kWithSecondsLength)),
+            std::string(timestamp.substr(kDateStart, kDateLength))};
 }
 
 double ChartValue(double v) {
@@ -126,6 +147,13 @@ void BeaconBrowser::PlotParameter(int k) {
         chart.SetCellValue(ChartValue(record.Value(k)));
         chart.SetRowLabel(ChartRowLabel(record.Timestamp, i));
     }
+}
+
+ChartRowTime BeaconBrowser::ChartRowTimeDetails(int n) const {
+    if (m_plottedParameter == 0 || n < 1 || n > m_state.BeaconCount) {
+        return {};
+    }
+    return ChartRowTimeOf(m_state.Table.At(n).Timestamp);
 }
 
 std::string BeaconBrowser::ChartRowDescription(int n) const {

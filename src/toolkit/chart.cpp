@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QSet>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -351,11 +352,62 @@ void Chart::UpdateTicks() {
     // Labels sit on rows 1, 1 + step, 1 + 2 step...: while the view pans they stay on their
     // rows instead of sliding to new ones.
     const int firstLabelled = 1 + (first - 1 + step - 1) / step * step;
-    QMap<double, QString> ticks;
+    QVector<int> labelled;
     for (int row = firstLabelled; row <= last; row += step) {
-        ticks.insert(row, m_labels[static_cast<std::size_t>(row - 1)]);
+        labelled.append(row);
+    }
+    const QStringList texts = LabelTexts(labelled, first, last);
+    QMap<double, QString> ticks;
+    for (qsizetype i = 0; i < labelled.size(); ++i) {
+        ticks.insert(labelled[i], texts[i]);
     }
     m_ticker->setTicks(ticks);
+}
+
+QStringList Chart::LabelTexts(const QVector<int>& labelled, int firstInView, int lastInView) const {
+    QStringList texts;
+    texts.reserve(labelled.size());
+    for (int row : labelled) {
+        texts.append(m_labels[static_cast<std::size_t>(row - 1)]);
+    }
+    if (!m_labelDetails) {
+        return texts;
+    }
+    QVector<RowLabelDetails> details;
+    details.reserve(labelled.size());
+    for (int row : labelled) {
+        details.append(m_labelDetails(row));
+    }
+
+    // Zoomed in, labels that repeat would read as if the view stood still between them.
+    const bool zoomed = xAxis->range().size() < AllRows().size() - 1e-9;
+    if (zoomed && QSet<QString>(texts.cbegin(), texts.cend()).size() < texts.size()) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (!details[i].finer.isEmpty()) {
+                texts[i] = details[i].finer;
+            }
+        }
+    }
+
+    // The same times on different days would read as one day: each day's first label says it.
+    QSet<QString> days;
+    for (const RowLabelDetails& detail : details) {
+        days.insert(detail.day);
+    }
+    days.insert(m_labelDetails(firstInView).day);
+    days.insert(m_labelDetails(lastInView).day);
+    days.remove(QString());
+    if (days.size() > 1) {
+        QString previous;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& day = details[i].day;
+            if (!day.isEmpty() && day != previous) {
+                texts[i] = day + u'\n' + texts[i];
+                previous = day;
+            }
+        }
+    }
+    return texts;
 }
 
 void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -365,6 +417,11 @@ void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void Chart::SetRowDescriber(std::function<QString(int row)> describer) {
     m_describeRow = std::move(describer);
+}
+
+void Chart::SetRowLabelDetails(std::function<RowLabelDetails(int row)> details) {
+    m_labelDetails = std::move(details);
+    m_tickedRows = -1;
 }
 
 int Chart::RowAt(QPoint position) const {
@@ -442,6 +499,10 @@ bool Chart::event(QEvent* event) {
 void Chart::resizeEvent(QResizeEvent* event) {
     UpdateTicks();
     QCustomPlot::resizeEvent(event);
+}
+
+QStringList Chart::ShownLabels() const {
+    return QStringList(m_ticker->ticks().cbegin(), m_ticker->ticks().cend());
 }
 
 QVector<int> Chart::LabelledRows() const {
