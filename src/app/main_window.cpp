@@ -47,6 +47,7 @@
 #include "sharing_text.h"
 #include "storage_controls.h"
 #include "twips.h"
+#include "value_box.h"
 
 namespace keldar {
 
@@ -236,8 +237,7 @@ void MainWindow::BuildControls() {
     for (int k = 0; k < kParameterControls; ++k) {
         auto* option = m_parameterSelectors->Button(k);
         option->setText(QStringLiteral("Option1"));
-        auto* value = new QLineEdit(m_inner);
-        value->setReadOnly(true);
+        auto* value = new toolkit::ValueBox(m_inner);
         SetBackground(value, QPalette::Base, toolkit::ColourFromBgr(kValueBoxColour));
         auto* unit = new QLabel(m_inner);
         m_valueBoxes[static_cast<std::size_t>(k)] = value;

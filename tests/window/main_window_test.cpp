@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <memory>
+#include <tuple>
 
 #include "chart.h"
 #include "file_queue.h"
@@ -24,6 +25,7 @@
 #include "picture_box.h"
 #include "scroll_bar.h"
 #include "storage_controls.h"
+#include "value_box.h"
 #include "window_fixture.h"
 
 using namespace keldar;
@@ -110,14 +112,38 @@ void MainWindowTest::longValuesShowTheirStart() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ui.open->trigger();
 
-    const QList<std::pair<int, QString>> wide = {{19, "2147483647"}, {17, "233033.29"}};
-    for (const auto& [k, text] : wide) {
+    // Neither fits at the box's size; the shorter shows whole in a smaller size, the longer
+    // says with an ellipsis that it goes on. Resting on either shows it whole.
+    const QList<std::tuple<int, QString, QString>> wide = {{19, "2147483647", "…"},
+                                                           {17, "233033.29", "233033.29"}};
+    for (const auto& [k, text, shownEnd] : wide) {
         QLineEdit* box = ui.ValueBox(k);
         QCOMPARE(box->text(), text);
         QVERIFY2(box->fontMetrics().horizontalAdvance(text) > box->width(), "fits anyway");
         QCOMPARE(box->cursorPosition(), 0);
         QVERIFY(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
+
+        auto* valueBox = qobject_cast<toolkit::ValueBox*>(box);
+        QVERIFY(valueBox != nullptr);
+        QVERIFY(!valueBox->TextFits());
+        QVERIFY2(valueBox->ShownText().endsWith(shownEnd), qPrintable(valueBox->ShownText()));
+        QVERIFY(valueBox->ShownText().startsWith(text.left(4)));
+        QVERIFY(valueBox->ShownFont().pointSizeF() >= toolkit::ValueBox::kSmallestPointSize);
+        const QPoint at = box->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &hover);
+        QCOMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
     }
+    // A value that fits shows as it is, with no tip.
+    auto* fitting = qobject_cast<toolkit::ValueBox*>(ui.ValueBox(2));
+    QVERIFY(fitting->TextFits());
+    QCOMPARE(fitting->ShownText(), fitting->text());
+    QCOMPARE(fitting->ShownFont(), fitting->font());
+    const QPoint at = fitting->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, fitting->mapToGlobal(at));
+    QApplication::sendEvent(fitting, &hover);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void MainWindowTest::counterShowsTheWidestTextWhole() {
