@@ -77,7 +77,8 @@ private:
 };
 
 constexpr QRgb kFormBackground = qRgb(240, 240, 240);
-constexpr QRgb kStatusText = qRgb(128, 128, 128);
+// Grey, yet at 5.5:1 against the window's background: readable text asks for 4.5:1 at least.
+constexpr QRgb kStatusText = qRgb(96, 96, 96);
 
 const char kOpenFilter[] = "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 // The longest selection text the Open dialog may return (characters).

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <cmath>
 #include <memory>
 #include <tuple>
 
@@ -68,6 +69,7 @@ private slots:
 
     void longValuesShowTheirStart();
     void counterShowsTheWidestTextWhole();
+    void statusLineTextStandsOutFromItsBackground();
     void captionsShowWhole();
     void templatesTakeNoFocusOrInput();
     void barsCheckBoxHasTheFormBackground();
@@ -144,6 +146,24 @@ void MainWindowTest::longValuesShowTheirStart() {
     QHelpEvent hover(QEvent::ToolTip, at, fitting->mapToGlobal(at));
     QApplication::sendEvent(fitting, &hover);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void MainWindowTest::statusLineTextStandsOutFromItsBackground() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    // The contrast ratio of two colours by their relative luminance in sRGB.
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double text = luminance(ui.statusLine->palette().color(QPalette::Text));
+    const double background = luminance(ui.statusLine->palette().color(QPalette::Base));
+    const double ratio = (std::max(text, background) + 0.05) / (std::min(text, background) + 0.05);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString("%1:1").arg(ratio)));
 }
 
 void MainWindowTest::counterShowsTheWidestTextWhole() {
