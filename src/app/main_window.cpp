@@ -143,7 +143,9 @@ public:
     void SetRowCount(int rows) override { m_chart.SetRowCount(rows); }
     void SetCurrentRow(int row) override { m_chart.SetCurrentRow(row); }
     void SetCellValue(double value) override { m_chart.SetCellValue(value); }
-    void SetRowLabel(std::string_view label) override { m_chart.SetRowLabel(Latin1(label)); }
+    void SetRowLabel(std::string_view label) override {
+        m_chart.SetRowLabel(QLatin1StringView(label.data(), static_cast<qsizetype>(label.size())));
+    }
 
 private:
     toolkit::Chart& m_chart;

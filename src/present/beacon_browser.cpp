@@ -1,6 +1,7 @@
 #include "beacon_browser.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "decimal_text.h"
 #include "decode_capture_file.h"
@@ -64,9 +65,29 @@ ChartRowTime ChartRowTimeOf(std::string_view timestamp) {
 }
 
 double ChartValue(double v) {
-    const std::string text = PlainDecimalText(v, '.');
+    if (!std::isfinite(v)) {
+        return v;  // its text reads back as no number: the value stays
+    }
+    // PlainDecimalText's digits, written into a buffer of its own: this runs for every beacon
+    // of every plot, and a string for each would cost more than the conversion itself.
+    char text[40];
+    // A value whose shortest exact text has at most 15 significant digits reads back as
+    // itself, and that text comes many times faster than one rounded to 15 digits.
+    const char* end = std::to_chars(text, text + sizeof text, v).ptr;
+    int digits = 0;  // from the first non-zero digit on, trailing zeros too
+    for (const char* c = text; c != end && *c != 'e'; ++c) {
+        if ((*c >= '1' && *c <= '9') || (*c == '0' && digits > 0)) {
+            ++digits;
+        }
+    }
+    if (digits <= kPlainSignificantDigits) {
+        return v + 0.0;
+    }
+    end = std::to_chars(text, text + sizeof text, v + 0.0, std::chars_format::general,
+                        kPlainSignificantDigits)
+              .ptr;
     double value = v;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    std::from_chars(text, end, value);
     return value;
 }
 

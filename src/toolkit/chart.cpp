@@ -30,6 +30,10 @@ constexpr double kBarWidth = 0.8;
 // However far the wheel zooms in, this many rows stay in view.
 constexpr double kFewestRowsInView = 5.0;
 
+// Bars narrower than this many pixels per row are drawn without antialiasing: their soft edges
+// could not be seen, and antialiased filling of thousands of them takes most of a replot.
+constexpr double kFewestPixelsPerAntialiasedRow = 4.0;
+
 // How close (pixels) the pointer must come to a point or a bar to describe its row.
 constexpr double kHoverPixels = 6.0;
 
@@ -116,7 +120,16 @@ void Chart::SetCellValue(double value) {
 void Chart::SetRowLabel(const QString& label) {
     if (m_currentRow >= 1 && m_currentRow <= RowCount()) {
         m_labels[static_cast<std::size_t>(m_currentRow - 1)] = label;
-        m_tickedRows = -1;
+        ScheduleRefresh();
+    }
+}
+
+void Chart::SetRowLabel(QLatin1StringView label) {
+    if (m_currentRow >= 1 && m_currentRow <= RowCount()) {
+        QString& kept = m_labels[static_cast<std::size_t>(m_currentRow - 1)];
+        if (kept != label) {
+            kept = label;
+        }
         ScheduleRefresh();
     }
 }
@@ -146,6 +159,8 @@ void Chart::ScheduleRefresh() {
 
 void Chart::Refresh() {
     m_refreshPending = false;
+    // The labels are picked anew for every load: their texts or their details may have changed.
+    m_tickedRows = -1;
     const int rows = RowCount();
     double low = 0.0;
     double high = 0.0;
@@ -282,6 +297,9 @@ void Chart::UpdateBars() {
     const int columns = std::max(1, width());
     QVector<double> keys;
     QVector<double> values;
+    const bool wide = columns >= kFewestPixelsPerAntialiasedRow * std::max(1, count);
+    m_bars->setAntialiased(wide);
+    m_bars->setAntialiasedFill(wide);
     if (count <= 2 * columns) {
         // One bar per row; the rows just outside the view show the edges of their bars.
         const int from = std::max(1, first - 1);

@@ -46,6 +46,9 @@ public:
     void SetCurrentRow(int row);
     void SetCellValue(double value);
     void SetRowLabel(const QString& label);
+    // The same from Latin-1 text; a row that already has this label is left as it is, so a
+    // reload with the labels of the last one copies none.
+    void SetRowLabel(QLatin1StringView label);
 
     ChartKind Kind() const { return m_kind; }
     float PenWidth() const { return m_penWidth; }
