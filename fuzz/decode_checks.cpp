@@ -29,6 +29,7 @@
 #include "decode_command.h"
 #include "decoding_state.h"
 #include "frame_annotation.h"
+#include "timestamp_record.h"
 #include "little_endian.h"
 
 namespace {
