@@ -124,8 +124,10 @@ void BeaconBrowser::OnParameterSelected(int k) {
 }
 
 void BeaconBrowser::PointAtResult() {
-    m_controls.SetCounterText(CounterText(m_controls.ReadScrollPosition(), m_state.BeaconCount));
+    // The grid shows beacon 1: the scroll bar and the counter say so, wherever they stood.
     m_controls.SetScrollMaximum(m_state.BeaconCount);
+    m_controls.SetScrollPosition(1);
+    m_controls.SetCounterText(CounterText(1, m_state.BeaconCount));
     m_controls.SelectParameter(1);
     ShowBeacon(1);
     PlotParameter(1);

@@ -87,9 +87,9 @@ public:
     // the chart is emptied rather than left showing a parameter that is no longer selected.
     void PlotParameter(int k);
 
-    // After a decode pass: the counter for the current scroll position (read before the new
-    // maximum can move it), the scroll bar's maximum at the beacon count, parameter 1
-    // selected, beacon 1 shown and parameter 1 plotted.
+    // After a decode pass: the scroll bar's maximum at the beacon count and its position at 1,
+    // the counter "#1 / count", parameter 1 selected, beacon 1 shown and parameter 1 plotted,
+    // so that the counter, the scroll bar and the grid name the same beacon.
     void PointAtResult();
 
     // After each beacon received live: the counter and the scroll bar's maximum follow the

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
@@ -98,6 +100,8 @@ private slots:
     void capturesGivenOpenAsOneCommand();
     void dropsOpenAsOneCommand();
     void dropDuringPassIsRefused();
+    void counterScrollBarAndGridNameOneBeaconAfterAnOpen_data();
+    void counterScrollBarAndGridNameOneBeaconAfterAnOpen();
     void tlmFileMenuFollowsTheStoredBeacons();
     void chartDescribesTheBeaconUnderThePointer_data();
     void chartDescribesTheBeaconUnderThePointer();
@@ -644,8 +648,10 @@ void MainWindowTest::scrollDuringPass() {
     QCOMPARE(counterDuring, QString("#150 / %1").arg(storedDuring));
     QCOMPARE(valueDuring, "0");  // entry 150 as it stands: never written yet
     QVERIFY(busyDuring);
-    QCOMPARE(ui.counter->text(), "#150 / 200");  // the position is read before the new Max
-    QCOMPARE(ui.ValueBox(1)->text(), "100");     // the pass ends showing beacon 1
+    // The pass ends showing beacon 1, and the counter and the scroll bar name it.
+    QCOMPARE(ui.counter->text(), "#1 / 200");
+    QCOMPARE(ui.scrollBar->Value(), 1);
+    QCOMPARE(ui.ValueBox(1)->text(), "100");
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -783,6 +789,73 @@ void MainWindowTest::dropsOpenAsOneCommand() {
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.chart->CellValue(4), 100.0);
     QVERIFY(workspace.dialog.requests.isEmpty());
+}
+
+void MainWindowTest::counterScrollBarAndGridNameOneBeaconAfterAnOpen_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("File > Open") << "dialog";
+    QTest::newRow("a drop") << "drop";
+    QTest::newRow("the command line") << "command line";
+}
+
+void MainWindowTest::counterScrollBarAndGridNameOneBeaconAfterAnOpen() {
+    QFETCH(QString, way);
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto open = [&](const QStringList& names) {
+        QStringList paths;
+        QList<QUrl> urls;
+        for (const QString& name : names) {
+            paths.append(workspace.directory.filePath(name));
+            urls.append(QUrl::fromLocalFile(paths.back()));
+        }
+        if (way == "dialog") {
+            workspace.dialog.Choose(workspace.Selection(names));
+            ui.open->trigger();
+        } else if (way == "drop") {
+            QVERIFY(DragAndDrop(window, urls));
+        } else {
+            window.OpenCaptures(paths);
+        }
+    };
+    // The scroll bar's right arrow, clicked.
+    const auto stepRight = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(ui.scrollBar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = ui.scrollBar->minimum();
+        option.maximum = ui.scrollBar->maximum();
+        option.sliderPosition = ui.scrollBar->value();
+        option.sliderValue = ui.scrollBar->value();
+        const QRect arrow = ui.scrollBar->style()->subControlRect(
+            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, ui.scrollBar);
+        QTest::mouseClick(ui.scrollBar, Qt::LeftButton, {}, arrow.center());
+    };
+    const auto agree = [&](int beacon, int count, int commands) {
+        QCOMPARE(ui.counter->text(), QString("#%1 / %2").arg(beacon).arg(count));
+        QCOMPARE(ui.scrollBar->Value(), beacon);
+        QCOMPARE(ui.ValueBox(1)->text(), QString::number(commands));
+    };
+    workspace.Write("a.kss", Pass(3, 100, ""));
+    workspace.Write("b.kss", Pass(40, 200, ""));
+    workspace.Write("c.kss", Pass(40, 300, ""));
+    workspace.Write("d.kss", Pass(60, 400, ""));
+
+    open({"a.kss"});
+    stepRight();
+    agree(2, 3, 101);
+    // Two more captures, from beacon 2 of the one before: the grid shows beacon 1 of them.
+    open({"b.kss", "c.kss"});
+    agree(1, 80, 200);
+    stepRight();
+    agree(2, 80, 201);
+    ui.scrollBar->SetValue(80);
+    agree(80, 80, 339);
+    open({"d.kss"});
+    agree(1, 60, 400);
 }
 
 void MainWindowTest::dropDuringPassIsRefused() {
