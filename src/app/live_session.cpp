@@ -8,8 +8,6 @@
 #include <QMainWindow>
 
 #include "beacon_browser.h"
-#include "beacon_decoder.h"
-#include "capture_scanner.h"
 #include "chart.h"
 #include "decode_capture_file.h"
 #include "live_receiver.h"
@@ -19,6 +17,7 @@
 #include "message_box.h"
 #include "open_command.h"
 #include "receive_dialog.h"
+#include "received_frame_decoder.h"
 #include "sharing_text.h"
 
 namespace keldar {
@@ -116,8 +115,8 @@ void LiveSession::Start() {
     // and a cancelled Open later read them.
     m_parts.openCommand.StartQueue(capture);
     StartOpenCommand(m_parts.state);
-    m_parts.state.EscapePending = false;
-    m_scanner = std::make_unique<CaptureScanner>(m_parts.state, *m_sink);
+    m_decoder = std::make_unique<ReceivedFrameDecoder>(m_parts.state, *m_sink);
+    m_decoder->SetRestartWhenFull(true);
     m_parts.view.ClearValueBoxes();
     m_parts.browser.PointAtResult();
     m_parts.view.receiveAction->setEnabled(false);
@@ -152,7 +151,7 @@ void LiveSession::Stop() {
     m_receiver->Stop();
     ForgetRemovedCapture();
     m_receiving = false;
-    m_scanner.reset();
+    m_decoder.reset();
     if (m_plotTimer.isActive()) {
         PlotReceived();
     }
@@ -178,7 +177,7 @@ void LiveSession::ForgetRemovedCapture() {
 }
 
 void LiveSession::TakeReceivedFrame(const ReceivedFrame& frame) {
-    if (!m_receiving || !m_scanner) {
+    if (!m_receiving || !m_decoder) {
         return;
     }
     DecodingState& state = m_parts.state;
@@ -193,18 +192,15 @@ void LiveSession::TakeReceivedFrame(const ReceivedFrame& frame) {
             m_parts.openCommand.AddToQueue(capture);
         }
     }
-    // A beacon's record is its command byte and a 270-byte frame. With the table full, the
-    // next beacon starts a new count, as a new Open would; the capture keeps everything.
-    const bool beacon = frame.frame.size() + 2 == kBeaconLength;
-    if (beacon && state.BeaconCount >= BeaconTable::kCapacity) {
-        StartOpenCommand(state);
-        m_tableRestarted = true;
-    }
     if (m_sharing) {
         m_sharing->Take(frame);
     }
+    // With the table full, the next beacon starts a new count, as a new Open would; the
+    // capture keeps everything.
     const int before = state.BeaconCount;
-    m_scanner->Feed(frame.captureBytes);
+    if (m_decoder->Take(frame).countRestarted) {
+        m_tableRestarted = true;
+    }
     if (state.BeaconCount != before) {
         m_parts.browser.PointAtNewBeacon();
         SchedulePlot();

@@ -21,13 +21,13 @@ class MessageBoxAdapter;
 }  // namespace toolkit
 
 class BeaconBrowser;
-class CaptureScanner;
+class DecodeSink;
 class LiveReceiver;
 class LiveSharing;
 class LogHistory;
 class MainView;
 class OpenCommand;
-class DecodeSink;
+class ReceivedFrameDecoder;
 struct ReceivedFrame;
 
 // Asks where to receive from, starting from the remembered settings; nothing when the user
@@ -86,7 +86,7 @@ private:
     // five times a second.
     std::unique_ptr<LiveReceiver> m_receiver;
     std::unique_ptr<DecodeSink> m_sink;
-    std::unique_ptr<CaptureScanner> m_scanner;
+    std::unique_ptr<ReceivedFrameDecoder> m_decoder;
     bool m_receiving = false;
     bool m_tableRestarted = false;  // the table filled up and a new count began
     QString m_captureProblem;       // why the last frame could not be recorded

@@ -24,6 +24,7 @@
 #include "picture_box.h"
 #include "scroll_bar.h"
 #include "twips.h"
+#include "value_box.h"
 
 namespace keldar {
 
@@ -33,7 +34,8 @@ using toolkit::TwipsRect;
 namespace {
 
 constexpr QRgb kFormBackground = qRgb(240, 240, 240);
-constexpr QRgb kStatusText = qRgb(128, 128, 128);
+// Grey, yet at 5.5:1 against the window's background: readable text asks for 4.5:1 at least.
+constexpr QRgb kStatusText = qRgb(96, 96, 96);
 
 // The widest counter text: the last of the 32767 beacons the table holds.
 const char kWidestCounterText[] = "#32767 / 32767";
@@ -94,7 +96,9 @@ public:
     void SetRowCount(int rows) override { m_chart.SetRowCount(rows); }
     void SetCurrentRow(int row) override { m_chart.SetCurrentRow(row); }
     void SetCellValue(double value) override { m_chart.SetCellValue(value); }
-    void SetRowLabel(std::string_view label) override { m_chart.SetRowLabel(Latin1(label)); }
+    void SetRowLabel(std::string_view label) override {
+        m_chart.SetRowLabel(QLatin1StringView(label.data(), static_cast<qsizetype>(label.size())));
+    }
 
 private:
     toolkit::Chart& m_chart;
@@ -157,8 +161,7 @@ void MainView::BuildGrid() {
     parameterSelectors = new toolkit::OptionButtonGroup(inner, kParameterControls, 1);
     for (int k = 1; k < kParameterControls; ++k) {
         auto* option = parameterSelectors->Button(k);
-        auto* value = new QLineEdit(inner);
-        value->setReadOnly(true);
+        auto* value = new toolkit::ValueBox(inner);
         SetBackground(value, QPalette::Base, toolkit::ColourFromBgr(kValueBoxColour));
         auto* unit = new QLabel(inner);
         m_valueBoxes[static_cast<std::size_t>(k)] = value;

@@ -80,6 +80,13 @@ void MainWindow::ConnectControls() {
     view.chart->SetRowDescriber([this](int row) {
         return m_open->Decoding() ? QString() : Latin1(m_browser.ChartRowDescription(row));
     });
+    view.chart->SetRowLabelDetails([this](int row) {
+        if (m_open->Decoding()) {
+            return toolkit::RowLabelDetails{};
+        }
+        const ChartRowTime time = m_browser.ChartRowTimeDetails(row);
+        return toolkit::RowLabelDetails{Latin1(time.withSeconds), Latin1(time.day)};
+    });
     connect(view.parameterSelectors, &toolkit::OptionButtonGroup::Click, this,
             [this](int k) { m_browser.OnParameterSelected(k); });
     connect(view.beaconScrollBar, &toolkit::ScrollBar::Change, this,

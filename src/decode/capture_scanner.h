@@ -5,14 +5,10 @@
 
 #include "decode_sink.h"
 #include "decoding_state.h"
+#include "kiss_escape.h"
 #include "record_steps.h"
 
 namespace keldar {
-
-inline constexpr std::uint8_t kFend = 0xC0;
-inline constexpr std::uint8_t kFesc = 0xDB;
-inline constexpr std::uint8_t kTfend = 0xDC;
-inline constexpr std::uint8_t kTfesc = 0xDD;
 
 // Undoes the KISS framing of a capture in file order and runs the per-record steps for every
 // record it assembles, asking the sink whether to stop as the spacing says.

@@ -124,12 +124,13 @@ TEST_F(BeaconBrowserTest, ResultOfAPassShowsBeaconOneAndPlotsParameterOne) {
     Store(1, 11, "\t2024-05-17 12:34:56 UTC");
     Store(2, 12);
     Store(3, 13, "short");
-    controls.position = 2;  // left where an earlier pass had it
+    controls.position = 2;  // where an earlier pass left it
 
     browser.PointAtResult();
 
     EXPECT_EQ(controls.maximum, 3);
-    EXPECT_EQ(controls.counter, "#2 / 3");  // read before the new maximum could move it
+    EXPECT_EQ(controls.position, 1);
+    EXPECT_EQ(controls.counter, "#1 / 3");
     EXPECT_EQ(browser.SelectedParameter(), 1);
     EXPECT_EQ(controls.SelectedCount(), 1);
     EXPECT_EQ(controls.frameCaption, "Cmds since boot");
