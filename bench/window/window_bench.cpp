@@ -201,7 +201,10 @@ void BM_OpenManyTinyRecords(benchmark::State& state) {
     state.counters["peak_rss_mb_before"] = before;
     state.counters["peak_rss_mb"] = PeakResidentMegabytes();
 }
-BENCHMARK(BM_OpenManyTinyRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenManyTinyRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 void BM_OpenDecodePlot(benchmark::State& state) {
     for (auto _ : state) {
@@ -217,7 +220,7 @@ void BM_OpenDecodePlot(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenDecodePlot)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenDecodePlot)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 // Argument: 1 for bars, 0 for a line.
 void BM_SwitchParameter(benchmark::State& state) {

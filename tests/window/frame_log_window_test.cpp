@@ -10,9 +10,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <sstream>
 
-#include "decode_command.h"
+#include "decoder_output.h"
 #include "log_history.h"
 #include "window_fixture.h"
 
@@ -21,16 +20,9 @@ using namespace keldar::testing;
 
 namespace {
 
-// What keldar-decode writes with `selector` for these captures.
-QString DecoderText(const QString& selector, const QStringList& captures) {
-    std::vector<std::string> args = {selector.toStdString(), "--"};
-    for (const QString& capture : captures) {
-        args.push_back(QFile::encodeName(capture).toStdString());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    RunDecodeCommand(args, out, err);
-    return QString::fromStdString(out.str());
+// What keldar-decode writes with `selector` for these captures, as text.
+QString DecoderText(const char* selector, const QStringList& captures) {
+    return QString::fromUtf8(DecoderOutput(selector, captures));
 }
 
 QString Shown(const MainWindow& window, const char* view) {

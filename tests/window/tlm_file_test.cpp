@@ -3,9 +3,8 @@
 #include <sys/stat.h>
 
 #include <QTest>
-#include <sstream>
 
-#include "decode_command.h"
+#include "decoder_output.h"
 #include "window_fixture.h"
 
 using namespace keldar;
@@ -16,18 +15,6 @@ namespace {
 QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What keldar-decode writes to its standard output with this selector for these captures.
-QByteArray DecodeOutput(const std::string& selector, const QStringList& captures) {
-    std::vector<std::string> args = {selector};
-    for (const QString& capture : captures) {
-        args.push_back(QFile::encodeName(capture).toStdString());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    RunDecodeCommand(args, out, err);
-    return QByteArray::fromStdString(out.str());
 }
 
 }  // namespace
@@ -77,7 +64,7 @@ void TlmFileTest::writesWhatTheDecoderWrites() {
     QCOMPARE(request.proposedPath, workspace.directory.filePath("b.v2." + suffix));
     QCOMPARE(request.defaultSuffix, suffix);
     QVERIFY(request.filter.contains("*." + suffix));
-    const QByteArray expected = DecodeOutput(selector.toStdString(), {a, b});
+    const QByteArray expected = DecoderOutput(selector.toStdString(), {a, b});
     QCOMPARE(expected.count('\n'), selector == "--csv" ? 6 : 5);  // the CSV has a header
     QCOMPARE(Contents(target), expected);
     QVERIFY(workspace.messages.shown.isEmpty());
@@ -162,7 +149,7 @@ void TlmFileTest::pipeAmongTheCapturesIsReportedNotWaitedFor() {
     QCOMPARE(workspace.messages.shown.size(), 1);
     QVERIFY2(workspace.messages.shown[0].contains(fifo + ": not a regular file"),
              qPrintable(workspace.messages.shown[0]));
-    QCOMPARE(Contents(target), DecodeOutput("--csv", {a}));
+    QCOMPARE(Contents(target), DecoderOutput("--csv", {a}));
 }
 
 QTEST_MAIN(TlmFileTest)
