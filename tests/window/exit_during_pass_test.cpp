@@ -39,6 +39,8 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
 #endif
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The Frame Log window open beside it does not keep the program running.
+        Find<QAction>(window, "frameLogAction")->trigger();
 
         // As soon as the window has the three beacons: the pass is inside the long record.
         QObject::connect(&window, &MainWindow::decodeProgressed, &window, [&] {
@@ -64,6 +66,7 @@ void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
         QCOMPARE(window.CurrentFile(), first);    // the second file was never started
         QVERIFY(ui.counter->text().isEmpty());    // no closing steps
         QVERIFY(!window.isVisible());
+        QVERIFY(!Find<QWidget>(window, "logTabs")->window()->isVisible());
         QVERIFY(!handlerAfterExit);
     }  // the window goes, and with it the stopped pass's thread
 }
