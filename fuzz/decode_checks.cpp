@@ -55,7 +55,7 @@ class CheckingSink : public keldar::DecodeSink {
 public:
     std::vector<std::string> frameLog;
     std::vector<std::string> beaconLog;
-    std::string hexDump;  // lines with CR LF, as the window keeps it
+    std::string hexDump;  // lines with CR LF, as keldar-decode --hex-log writes them
     std::vector<int> stopChecks;
     const keldar::DecodingState* state = nullptr;
 

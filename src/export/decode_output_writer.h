@@ -36,7 +36,7 @@ std::optional<OutputSelector> OutputSelectorFor(std::string_view option);
 // fails, nothing more is written and StopRequested asks the pass to stop.
 //
 // Texts are UTF-8 with control pictures for codes 0-31 other than TAB (one line per record);
-// the hex log is the window's hex dump unchanged (CR LF after each line).
+// the hex log is the hex lines unchanged, CR LF after each.
 class DecodeOutputWriter : public DecodeSink {
 public:
     DecodeOutputWriter(OutputSelector selector, const DecodingState& state, TextSink& sink,

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "collecting_window.h"
+#include "collecting_sink.h"
 #include "decode_capture_file.h"
 #include "decode_output_writer.h"
 #include "keldar_version.h"
@@ -208,7 +208,7 @@ private:
     std::unique_ptr<DecodingState> m_state = std::make_unique<DecodingState>();
     StreamSink m_sink;
     std::optional<DecodeOutputWriter> m_writer;
-    CollectingWindow m_nothingKept{{}};
+    CollectingSink m_nothingKept{{}};
     std::optional<ReceivedFrameDecoder> m_decoder;
     LiveReceiver m_receiver;
     std::unique_ptr<SidsUploader> m_uploader;

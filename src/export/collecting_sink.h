@@ -8,11 +8,11 @@
 namespace keldar {
 
 // A decode sink that keeps the logs that were asked for in memory.
-class CollectingWindow : public DecodeSink {
+class CollectingSink : public DecodeSink {
 public:
     using Logs = KeptLogs;
 
-    explicit CollectingWindow(Logs keep) : m_keep(keep) {}
+    explicit CollectingSink(Logs keep) : m_keep(keep) {}
 
     // Makes room for the logs of captures of this many bytes in all, so they never have to be
     // moved while they grow (benchmarks time the pass, not the growing). A beacon of 272
@@ -24,7 +24,7 @@ public:
     // Each line followed by LF.
     const std::string& FrameLog() const { return m_frameLog; }
     const std::string& BeaconLog() const { return m_beaconLog; }
-    // Each hex line followed by CR LF, as the window's hex dump holds them.
+    // Each hex line followed by CR LF, as keldar-decode --hex-log writes them.
     const std::string& HexDump() const { return m_hexDump; }
 
     KeptLogs LogsKept() const override { return m_keep; }
