@@ -199,6 +199,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+// Longer than a function should be; it goes when the view gets a file of its own.
+// NOLINTNEXTLINE(readability-function-size)
 void MainWindow::BuildControls() {
     m_inner = new QWidget(this);
     m_inner->setFixedSize(Pixels(kInnerWidth), Pixels(kInnerHeight));

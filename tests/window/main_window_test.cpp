@@ -44,7 +44,7 @@ void Select(const WindowControls& ui, int k) {
 }
 
 // Runs `handler` once the decode pass has stored `after` beacons, from inside the pass.
-void WhenStored(MainWindow& window, int after, std::function<void()> handler) {
+void WhenStored(MainWindow& window, int after, const std::function<void()>& handler) {
     QMetaObject::invokeMethod(
         &window,
         [&window, after, handler] {
