@@ -298,7 +298,7 @@ std::string PlainDecimalText(double v, char separator) {
     }
     char text[40];
     auto end = std::to_chars(text, text + sizeof text, v + 0.0, std::chars_format::general,
-                             kSignificantDigits)
+                             kPlainSignificantDigits)
                    .ptr;
     std::string result(text, end);
     for (char& c : result) {
