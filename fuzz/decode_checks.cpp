@@ -9,6 +9,7 @@
 // - The hex dump has one line end per beacon, and keldar-decode's text outputs one line per
 //   record, beacon or table row.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -215,7 +216,79 @@ void Reset(keldar::DecodingState& state) {
 
 bool SameBits(const std::array<double, keldar::kParameterCount + 1>& a,
               const std::array<double, keldar::kParameterCount + 1>& b) {
-    return std::memcmp(a.data() + 1, b.data() + 1, keldar::kParameterCount * sizeof(double)) == 0;
+    for (std::size_t k = 1; k < a.size(); ++k) {
+        if (std::bit_cast<std::uint64_t>(a[k]) != std::bit_cast<std::uint64_t>(b[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pass over the capture in memory logged and stored what the reference reading found.
+void CheckAgainstReference(const CheckingSink& sink, const keldar::DecodingState& state,
+                           const Reference& ref) {
+    CHECK(sink.frameLog.size() == ref.lengths.size());
+    for (std::size_t i = 0; i < ref.lengths.size(); ++i) {
+        CHECK(LoggedLength(sink.frameLog[i]) == ref.lengths[i]);
+    }
+    if (!ref.lengths.empty()) {
+        CHECK(state.FrameLength == ref.lengths.back());
+    }
+    CHECK(state.EscapePending == ref.escapePending);
+    CHECK(static_cast<long>(sink.beaconLog.size()) == ref.beacons);
+    CHECK(static_cast<std::size_t>(state.BeaconCount) == ref.frames.size());
+    for (std::size_t k = 0; k < ref.frames.size(); ++k) {
+        const keldar::BeaconRecord& record = state.Table.At(static_cast<int>(k + 1));
+        CHECK(SameBits(record.Values, ExpectedValues(ref.frames[k].data())));
+        CHECK(record.Timestamp == ref.timestamps[k]);
+    }
+
+    // One line end per beacon in the hex dump, and only those.
+    CHECK(CountOf(sink.hexDump, "\r\n") == ref.beacons);
+    CHECK(CountOf(sink.hexDump, "\n") == ref.beacons);
+    CHECK(CountOf(sink.hexDump, "\r") == ref.beacons);
+}
+
+// Memory and file, one piece and small blocks: the same pass.
+void CheckSamePass(const CheckingSink& memorySink, const keldar::DecodingState& state,
+                   const CheckingSink& fileSink, const keldar::DecodingState& fromFile) {
+    CHECK(memorySink.frameLog == fileSink.frameLog);
+    CHECK(memorySink.beaconLog == fileSink.beaconLog);
+    CHECK(memorySink.hexDump == fileSink.hexDump);
+    CHECK(memorySink.stopChecks == fileSink.stopChecks);
+    CHECK(state.CurrentTimestamp == fromFile.CurrentTimestamp);
+    CHECK(state.FrameLength == fromFile.FrameLength);
+    CHECK(state.EscapePending == fromFile.EscapePending);
+    CHECK(state.BeaconCount == fromFile.BeaconCount);
+    for (int n = 1; n <= state.BeaconCount; ++n) {
+        const keldar::BeaconRecord& a = state.Table.At(n);
+        const keldar::BeaconRecord& b = fromFile.Table.At(n);
+        CHECK(a.Timestamp == b.Timestamp && SameBits(a.Values, b.Values));
+    }
+}
+
+// keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
+// and timestamps hold, the CSV with its heading line and a row for every beacon.
+void CheckDecodeCommand(const std::string& path, const Reference& ref) {
+    struct Output {
+        const char* selector;
+        long lines;
+    };
+    const long records = static_cast<long>(ref.lengths.size());
+    const Output outputs[] = {{"--frame-log", records},
+                              {"--beacon-log", ref.beacons},
+                              {"--hex-log", ref.beacons},
+                              {"--csv", 1 + ref.beacons},
+                              {"--raw", 1 + ref.beacons}};
+    for (const Output& output : outputs) {
+        std::ostringstream out, err;
+        const std::string args[] = {output.selector, path};
+        CHECK(keldar::RunDecodeCommand(args, out, err) == 0);
+        const std::string text = out.str();
+        CHECK(CountOf(text, "\n") == output.lines);
+        CHECK(CountOf(text, "\r") ==
+              (output.selector == std::string_view("--hex-log") ? ref.beacons : 0));
+    }
 }
 
 }  // namespace
@@ -251,65 +324,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reference reading.
     const Reference ref = ReadReference(capture);
-    const keldar::DecodingState& state = *fromMemory;
-    CHECK(memorySink.frameLog.size() == ref.lengths.size());
-    for (std::size_t i = 0; i < ref.lengths.size(); ++i) {
-        CHECK(LoggedLength(memorySink.frameLog[i]) == ref.lengths[i]);
-    }
-    if (!ref.lengths.empty()) {
-        CHECK(state.FrameLength == ref.lengths.back());
-    }
-    CHECK(state.EscapePending == ref.escapePending);
-    CHECK(static_cast<long>(memorySink.beaconLog.size()) == ref.beacons);
-    CHECK(static_cast<std::size_t>(state.BeaconCount) == ref.frames.size());
-    for (std::size_t k = 0; k < ref.frames.size(); ++k) {
-        const keldar::BeaconRecord& record = state.Table.At(static_cast<int>(k + 1));
-        CHECK(SameBits(record.Values, ExpectedValues(ref.frames[k].data())));
-        CHECK(record.Timestamp == ref.timestamps[k]);
-    }
-
-    // One line end per beacon in the hex dump, and only those.
-    CHECK(CountOf(memorySink.hexDump, "\r\n") == ref.beacons);
-    CHECK(CountOf(memorySink.hexDump, "\n") == ref.beacons);
-    CHECK(CountOf(memorySink.hexDump, "\r") == ref.beacons);
-
-    // Memory and file, one piece and small blocks: the same pass.
-    CHECK(memorySink.frameLog == fileSink.frameLog);
-    CHECK(memorySink.beaconLog == fileSink.beaconLog);
-    CHECK(memorySink.hexDump == fileSink.hexDump);
-    CHECK(memorySink.stopChecks == fileSink.stopChecks);
-    CHECK(state.CurrentTimestamp == fromFile->CurrentTimestamp);
-    CHECK(state.FrameLength == fromFile->FrameLength);
-    CHECK(state.EscapePending == fromFile->EscapePending);
-    CHECK(state.BeaconCount == fromFile->BeaconCount);
-    for (int n = 1; n <= state.BeaconCount; ++n) {
-        const keldar::BeaconRecord& a = state.Table.At(n);
-        const keldar::BeaconRecord& b = fromFile->Table.At(n);
-        CHECK(a.Timestamp == b.Timestamp && SameBits(a.Values, b.Values));
-    }
+    CheckAgainstReference(memorySink, *fromMemory, ref);
+    CheckSamePass(memorySink, *fromMemory, fileSink, *fromFile);
     // A question comes at least every 64 bytes.
     CHECK(memorySink.stopChecks.size() >= size / kSpacing.checkBytes);
-
-    // keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
-    // and timestamps hold, the CSV with its heading line and a row for every beacon.
-    struct Output {
-        const char* selector;
-        long lines;
-    };
-    const long records = static_cast<long>(ref.lengths.size());
-    const Output outputs[] = {{"--frame-log", records},
-                              {"--beacon-log", ref.beacons},
-                              {"--hex-log", ref.beacons},
-                              {"--csv", 1 + ref.beacons},
-                              {"--raw", 1 + ref.beacons}};
-    for (const Output& output : outputs) {
-        std::ostringstream out, err;
-        const std::string args[] = {output.selector, path};
-        CHECK(keldar::RunDecodeCommand(args, out, err) == 0);
-        const std::string text = out.str();
-        CHECK(CountOf(text, "\n") == output.lines);
-        CHECK(CountOf(text, "\r") ==
-              (output.selector == std::string_view("--hex-log") ? ref.beacons : 0));
-    }
+    CheckDecodeCommand(path, ref);
     return 0;
 }

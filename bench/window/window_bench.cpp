@@ -7,6 +7,7 @@
 // unless a display is set.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QAction>
 #include <QApplication>
@@ -243,8 +244,17 @@ BENCHMARK(BM_SwitchParameter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void ChooseKind(Program& program, bool bars);
 
+// This thread's processor time: on a machine shared with other work, wall time also counts
+// the waits for a core.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Each of the 27 parameters selected in turn, each switch timed to its repaint: the slowest
-// switch, the parameter it plotted, and the mean. Argument: 1 for bars, 0 for a line.
+// switch, the parameter it plotted, and the mean, in wall time and in processor time.
+// Argument: 1 for bars, 0 for a line.
 void BM_SwitchEveryParameter(benchmark::State& state) {
     Program program;
     program.Open();
@@ -252,27 +262,41 @@ void BM_SwitchEveryParameter(benchmark::State& state) {
     double worst = 0.0;
     int worstParameter = 0;
     double total = 0.0;
+    double worstCpu = 0.0;
+    int worstCpuParameter = 0;
+    double totalCpu = 0.0;
     long switches = 0;
     for (auto _ : state) {
         for (int k = 1; k <= 27; ++k) {
             auto* selector = program.window.findChild<QRadioButton*>(
                 keldar::MainView::GridControlName("parameterSelector", k));
             const auto start = Clock::now();
+            const double startCpu = ThreadCpuMilliseconds();
             selector->setChecked(true);
             QCoreApplication::processEvents();
+            const double cpu = ThreadCpuMilliseconds() - startCpu;
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total += ms;
+            totalCpu += cpu;
             ++switches;
             if (ms > worst) {
                 worst = ms;
                 worstParameter = k;
             }
+            if (cpu > worstCpu) {
+                worstCpu = cpu;
+                worstCpuParameter = k;
+            }
         }
     }
+    const double count = std::max(1.0, static_cast<double>(switches));
     state.counters["worst_ms"] = worst;
     state.counters["worst_parameter"] = worstParameter;
-    state.counters["mean_ms"] = switches > 0 ? total / static_cast<double>(switches) : 0.0;
+    state.counters["mean_ms"] = total / count;
+    state.counters["worst_cpu_ms"] = worstCpu;
+    state.counters["worst_cpu_parameter"] = worstCpuParameter;
+    state.counters["mean_cpu_ms"] = totalCpu / count;
     state.SetLabel(state.range(0) == 1 ? "bars" : "line");
 }
 BENCHMARK(BM_SwitchEveryParameter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -23,6 +23,30 @@ const std::uint8_t* Find(const std::uint8_t* from, const std::uint8_t* end, std:
     return found ? static_cast<const std::uint8_t*>(found) : end;
 }
 
+// A byte takes the next position; the count stops at the largest length a record can have.
+void Take(int& length) {
+    if (length < kLengthLimit) {
+        ++length;
+    }
+}
+
+void Store(std::uint8_t* frame, int position, std::uint8_t b) {
+    if (FrameBuffer::InRange(position)) {
+        frame[position] = b;
+    }
+}
+
+// Copies the run [from, to) of ordinary bytes after the `length` positions taken so far, as
+// far as the frame buffer reaches; returns the positions taken afterwards.
+int CopyRun(std::uint8_t* frame, int length, const std::uint8_t* from, const std::uint8_t* to) {
+    const long run = to - from;
+    const long room = std::min<long>(FrameBuffer::kPositions - length, run);
+    if (room > 0) {
+        std::memcpy(frame + length + 1, from, static_cast<std::size_t>(room));
+    }
+    return static_cast<int>(std::min<long>(length + run, kLengthLimit));
+}
+
 }  // namespace
 
 bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
@@ -70,17 +94,6 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
     const std::uint8_t* nextFend = nullptr;
     const std::uint8_t* nextFesc = nullptr;
 
-    auto take = [&length] {
-        if (length < kLengthLimit) {
-            ++length;
-        }
-    };
-    auto store = [frame](int position, std::uint8_t b) {
-        if (FrameBuffer::InRange(position)) {
-            frame[position] = b;
-        }
-    };
-
     while (next != end) {
         if (phase == Phase::BetweenRecords) {
             if (*next++ == kFend) {
@@ -108,7 +121,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             if (b == kTfend || b == kTfesc) {
                 // Writes into the position the FESC took, even when that came in an earlier
                 // record; the byte takes no position of its own.
-                store(length, b == kTfend ? kFend : kFesc);
+                Store(frame, length, b == kTfend ? kFend : kFesc);
                 escape = false;
                 continue;
             }
@@ -118,12 +131,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             }
             const std::uint8_t* stop = std::min(nextFend, nextFesc);
             if (stop != next) {
-                long run = stop - next;
-                long room = std::min<long>(FrameBuffer::kPositions - length, run);
-                if (room > 0) {
-                    std::memcpy(frame + length + 1, next, static_cast<std::size_t>(room));
-                }
-                length = static_cast<int>(std::min<long>(length + run, kLengthLimit));
+                length = CopyRun(frame, length, next, stop);
                 next = stop;
                 if (next == end) {
                     break;
@@ -131,11 +139,11 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             }
             b = *next++;
         }
-        take();
+        Take(length);
         if (b == kFesc) {
             escape = true;  // its position stays unwritten
         } else {
-            store(length, b);
+            Store(frame, length, b);
         }
         if (b == kFend) {
             phase = Phase::BetweenRecords;

@@ -51,7 +51,7 @@ void Select(const WindowControls& ui, int k) {
 
 // Runs `handler` once, as soon as the running decode pass has handed the window `after`
 // beacons.
-void WhenStored(MainWindow& window, int after, std::function<void()> handler) {
+void WhenStored(MainWindow& window, int after, const std::function<void()>& handler) {
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(&window, &MainWindow::decodeProgressed, &window,
                                    [&window, after, handler, connection] {
