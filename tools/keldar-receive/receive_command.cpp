@@ -420,7 +420,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         return 0;
     }
     if (options.version) {
-        out << kProgram << ' ' << kVersionText << '\n' << kLicenceNoticeText;
+        out << VersionText(kProgram);
         return 0;
     }
     ReceiveSession session(options, out, err, sharing);
