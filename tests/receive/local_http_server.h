@@ -54,6 +54,12 @@ public:
     // Answers only after this many milliseconds, to see whether requests overlap.
     void SetAnswerDelay(int milliseconds) { m_answerDelay = milliseconds; }
     void SetAnswerBody(QByteArray body) { m_answerBody = std::move(body); }
+    // Header lines added to every answer, each ending in "\r\n" ("Location: ...\r\n").
+    void SetAnswerHeaders(QByteArray headers) { m_answerHeaders = std::move(headers); }
+    // Answers in chunks that never end, as fast as the client takes them.
+    void SetEndlessAnswer(bool on) { m_endless = on; }
+    // Bytes of answers written so far (headers included).
+    qint64 bytesAnswered() const { return m_bytesAnswered; }
     // Called with each request's body as it arrives.
     void OnRequest(std::function<void(const QByteArray&)> observer) {
         m_observer = std::move(observer);
@@ -134,14 +140,30 @@ private:
 
     void Answer(QTcpSocket& socket, int status) {
         const QByteArray reason = status == 201   ? "Created"
+                                  : status == 301 ? "Moved Permanently"
                                   : status == 400 ? "Bad Request"
                                   : status == 500 ? "Internal Server Error"
                                                   : "Status";
-        socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                     "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                     QByteArray::number(m_answerBody.size()) + "\r\nConnection: close\r\n\r\n" +
-                     m_answerBody);
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                                "\r\nContent-Type: text/plain\r\n" + m_answerHeaders;
+        if (m_endless) {
+            Send(socket, head + "Transfer-Encoding: chunked\r\n\r\n");
+            const QByteArray chunk =
+                QByteArray::number(16 * 1024, 16) + "\r\n" + QByteArray(16 * 1024, 'x') + "\r\n";
+            QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [this, &socket, chunk] {
+                if (socket.bytesToWrite() < 4 * chunk.size()) {
+                    Send(socket, chunk);
+                }
+            });
+            return;
+        }
+        Send(socket, head + "Content-Length: " + QByteArray::number(m_answerBody.size()) +
+                         "\r\nConnection: close\r\n\r\n" + m_answerBody);
         socket.disconnectFromHost();
+    }
+
+    void Send(QTcpSocket& socket, const QByteArray& bytes) {
+        m_bytesAnswered += socket.write(bytes);
     }
 
     QTcpServer m_server;
@@ -152,6 +174,9 @@ private:
     int m_otherwise = 201;
     int m_answerDelay = 0;
     QByteArray m_answerBody;
+    QByteArray m_answerHeaders;
+    bool m_endless = false;
+    qint64 m_bytesAnswered = 0;
     std::function<void(const QByteArray&)> m_observer;
     int m_unanswered = 0;
     int m_mostUnanswered = 0;

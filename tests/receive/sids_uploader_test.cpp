@@ -87,6 +87,10 @@ private slots:
     void refusedFrameIsSetAsideAndTheNextIsSent();
     void failedAttemptIsRetriedUntilTheServerAccepts_data();
     void failedAttemptIsRetriedUntilTheServerAccepts();
+    void answerIsReadOnlyAsFarAsItsStart_data();
+    void answerIsReadOnlyAsFarAsItsStart();
+    void unansweredFrameIsSetAsideAfterThreeTimeOuts();
+    void redirectStopsSendingAndKeepsTheFrames();
     void restartSendsWhatWasLeftAndNothingTwice();
     void oneRequestAtATimeOldestFirst();
     void nothingIsSentWithoutTheStationFields();
@@ -198,6 +202,86 @@ void SidsUploaderTest::failedAttemptIsRetriedUntilTheServerAccepts() {
     QCOMPARE(server.accepted(), QList<QByteArray>{ExpectedBody("C001", 1)});
     QCOMPARE(uploader.waitingCount(), 0);
     QCOMPARE(uploader.sharedCount(), 1);
+}
+
+void SidsUploaderTest::answerIsReadOnlyAsFarAsItsStart_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("201") << 201 << Outcome::Sent;
+    QTest::newRow("400") << 400 << Outcome::Refused;
+    QTest::newRow("500") << 500 << Outcome::WillRetry;
+}
+
+void SidsUploaderTest::answerIsReadOnlyAsFarAsItsStart() {
+    // An answer in chunks that never ends is judged by its status once its start is read.
+    QFETCH(int, status);
+    QFETCH(Outcome, outcome);
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    server.SetAnswers({}, status);
+    server.SetEndlessAnswer(true);
+    SidsUploader uploader(Station(server.url()), NewSpool(), {50ms, 200ms, 5000ms});
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
+
+    QCOMPARE(Outcomes(finished).first(), outcome);
+    // The server could send no more than fits in the buffers on the way.
+    QVERIFY2(server.bytesAnswered() < 8 * 1024 * 1024,
+             qPrintable(QString::number(server.bytesAnswered())));
+}
+
+void SidsUploaderTest::unansweredFrameIsSetAsideAfterThreeTimeOuts() {
+    // The server may have stored a frame it never answered: it is tried again, but only three
+    // times, so that one frame cannot hold up the others for ever.
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    const int hang = LocalHttpServer::kHang;
+    server.SetAnswers({hang, hang, hang}, 201);
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QCOMPARE(uploader.Share("\x02", At(2), &error), AddResult::Added);
+    QTRY_COMPARE_WITH_TIMEOUT(uploader.sharedCount(), 1, kWait);
+
+    QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::WillRetry, Outcome::WillRetry,
+                                                 Outcome::Refused, Outcome::Sent}));
+    QVERIFY2(finished[2].at(2).toString().startsWith(
+                 QLatin1String("no complete answer three times (last: no answer within 0.5 s)")),
+             qPrintable(finished[2].at(2).toString()));
+    QCOMPARE(server.accepted(), QList<QByteArray>{ExpectedBody("02", 2)});
+    QCOMPARE(uploader.refusedCount(), 1);
+    const auto refused = uploader.spool().Refused();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0].answer, finished[2].at(2).toString());
+}
+
+void SidsUploaderTest::redirectStopsSendingAndKeepsTheFrames() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    server.SetAnswers({301}, 201);
+    server.SetAnswerHeaders("Location: https://db.example.org/api/\x1b[2J\r\n");
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy stopped(&uploader, &SidsUploader::Stopped);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, kWait);
+
+    QCOMPARE(stopped[0].at(0).toString(),
+             QString::fromUtf8("the server answered 301 Moved Permanently to "
+                               "https://db.example.org/api/\u241b[2J; change the server address"));
+    QVERIFY(uploader.stopped());
+    // Frames received meanwhile are kept for when the address is mended.
+    QCOMPARE(uploader.Share("\x02", At(2), &error), AddResult::Added);
+    QTest::qWait(3 * kQuick.firstRetry.count());
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(uploader.waitingCount(), 2);
+    QCOMPARE(uploader.sharedCount(), 0);
 }
 
 void SidsUploaderTest::restartSendsWhatWasLeftAndNothingTwice() {
