@@ -91,6 +91,7 @@ private slots:
     void answerIsReadOnlyAsFarAsItsStart();
     void unansweredFrameIsSetAsideAfterThreeTimeOuts();
     void redirectStopsSendingAndKeepsTheFrames();
+    void onlyEntriesTheProgramWroteAreSent();
     void restartSendsWhatWasLeftAndNothingTwice();
     void oneRequestAtATimeOldestFirst();
     void nothingIsSentWithoutTheStationFields();
@@ -282,6 +283,73 @@ void SidsUploaderTest::redirectStopsSendingAndKeepsTheFrames() {
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(uploader.waitingCount(), 2);
     QCOMPARE(uploader.sharedCount(), 0);
+}
+
+void SidsUploaderTest::onlyEntriesTheProgramWroteAreSent() {
+    // Files named like entries that the program did not write are set aside with a reason,
+    // never sent: a link could otherwise post any file the station's user can read.
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    const QString spool = NewSpool();
+    QVERIFY(QDir().mkpath(spool));
+    const QString secret = m_root.filePath(QStringLiteral("secret"));
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::WriteOnly));
+    secretFile.write("password=hunter2");
+    secretFile.close();
+    // A genuine entry's body, to copy under the wrong name and to link to.
+    const auto genuine = keldar::MakeSubmission(Station(server.url()), "\x05", At(5));
+    const QByteArray genuineBody = keldar::FormEncode(keldar::SubmissionFields(genuine));
+    const QString genuineCopy = m_root.filePath(QStringLiteral("genuine"));
+    QFile copy(genuineCopy);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(genuineBody);
+    copy.close();
+
+    struct Foreign {
+        const char* hash;
+        QString linkTo;  // empty: a file holding `body`
+        QByteArray body;
+        const char* reason;
+    };
+    const Foreign foreign[] = {
+        {"00000000000000000000000000000001", secret, {}, "not a regular file"},
+        {"00000000000000000000000000000002", genuineCopy, {}, "not a regular file"},
+        {"00000000000000000000000000000003", {}, genuineBody, "does not match its name"},
+        {"00000000000000000000000000000004", {}, "password=hunter2", "not a frame entry"},
+        {"00000000000000000000000000000005", {}, {}, "damaged"},
+        {"00000000000000000000000000000006", {}, QByteArray(1 << 20, 'x'), "damaged"},
+    };
+    for (const Foreign& f : foreign) {
+        const QString path = spool + QStringLiteral("/20240517T123400000Z-") +
+                             QLatin1String(f.hash) + QStringLiteral(".sids");
+        if (!f.linkTo.isEmpty()) {
+            QVERIFY(QFile::link(f.linkTo, path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(f.body);
+        }
+    }
+    SidsUploader uploader(Station(server.url()), spool, kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QSignalSpy drained(&uploader, &SidsUploader::Drained);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    drained.clear();
+    QCOMPARE(uploader.Share("\x05", At(5), &error), AddResult::Added);
+    QTRY_VERIFY_WITH_TIMEOUT(!drained.isEmpty(), kWait);
+
+    QCOMPARE(server.accepted(), QList<QByteArray>{genuineBody});
+    QCOMPARE(uploader.sharedCount(), 1);
+    QCOMPARE(uploader.refusedCount(), std::size(foreign));
+    const auto refused = uploader.spool().Refused();
+    QCOMPARE(refused.size(), std::size(foreign));
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        QVERIFY2(refused[i].answer.contains(QLatin1String(foreign[i].reason)),
+                 qPrintable(refused[i].answer));
+    }
+    QCOMPARE(secretFile.size(), 16);  // the link moved, its target untouched
 }
 
 void SidsUploaderTest::restartSendsWhatWasLeftAndNothingTwice() {
