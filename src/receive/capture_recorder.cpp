@@ -75,7 +75,9 @@ bool CaptureRecorder::Open(const QDateTime& start, QString& error) {
             m_day = utc.date();
             return true;
         }
-        if (!QFileInfo::exists(m_file.fileName())) {
+        // Taken by a file or a link (even one that leads nowhere): the next name.
+        const QFileInfo taken(m_file.fileName());
+        if (!taken.exists() && !taken.isSymLink()) {
             break;
         }
     }

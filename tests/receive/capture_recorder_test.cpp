@@ -47,6 +47,19 @@ TEST(CaptureRecorder, NamedAfterItsUtcStartAndNeverOverAnExistingFile) {
     EXPECT_EQ(ReadAll(existing.fileName()), "keep me");
 }
 
+TEST(CaptureRecorder, LinkAtTheNameIsPassedOverLikeAFile) {
+    // Dangling or not, a link is left alone and never written through.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("elsewhere");
+    ASSERT_TRUE(QFile::link(target, dir.filePath("keldar-20240517-120000Z.kss")));
+    CaptureRecorder recorder(dir.path());
+    QString error;
+    ASSERT_TRUE(recorder.Start(Utc("2024-05-17T12:00:00.000"), error)) << error.toStdString();
+    EXPECT_EQ(recorder.CurrentPath(), dir.filePath("keldar-20240517-120000Z-2.kss"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 TEST(CaptureRecorder, EveryAppendIsOnDiskAndANewFileStartsAtUtcMidnight) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
