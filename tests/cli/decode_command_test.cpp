@@ -99,6 +99,20 @@ TEST(DecodeCommand, TimestampFieldIsQuotedAndConvertedToUtf8) {
          "line\xE2\x90\x8A"
          "break\xE2\x90\x8D!\xE2\x90\x9B?"},
         {"tab\there", "tab\there"},
+        // C1 codes (0x9B is CSI) as U+FFFD: a terminal never receives a control sequence.
+        {"\x9B"
+         "2J\x85\xA0",
+         "\xEF\xBF\xBD"
+         "2J\xEF\xBF\xBD\xC2\xA0"},
+        // A field a spreadsheet would take for a formula starts with a quote.
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"=a,b", "\"'=a,b\""},
+        {"\r=1", "\xE2\x90\x8D=1"},  // a CR is shown as its picture, which is no formula
+        {"a=1", "a=1"},
     };
     for (const Case& c : cases) {
         // Padded to 27 characters with blanks, which the field drops again.

@@ -23,6 +23,9 @@ constexpr std::array<Encoding, 256> kEncodings = [] {
             e = {3, {'\xE2', '\x90', static_cast<char>(0x80 | b)}};
         } else if (b < 0x80) {
             e = {1, {static_cast<char>(b), 0, 0}};
+        } else if (b < 0xA0) {
+            // A C1 code (0x9B is a terminal's CSI) as U+FFFD, EF BF BD in UTF-8.
+            e = {3, {'\xEF', '\xBF', '\xBD'}};
         } else {
             e = {2, {static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F)), 0}};
         }
