@@ -15,6 +15,7 @@
 #include "live_receiver.h"
 #include "sharing_command_line.h"
 #include "sharing_text.h"
+#include "shown_text.h"
 #include "stop_signals.h"
 #include "text_sink.h"
 
@@ -234,7 +235,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
                 err.flush();
             });
         QObject::connect(uploader.get(), &SidsUploader::Stopped, [&](const QString& reason) {
-            err << kProgram << ": sharing stopped: " << reason.toStdString() << '\n';
+            err << kProgram << ": sharing stopped: " << ShownText(reason).toStdString() << '\n';
         });
         QString error;
         if (!uploader->Start(&error)) {
@@ -272,7 +273,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
                 already = "already refused";
                 break;
             case SidsSpool::AddResult::Failed:
-                err << kProgram << ": not shared: " << error.toStdString() << '\n';
+                err << kProgram << ": not shared: " << ShownText(error).toStdString() << '\n';
                 return;
         }
         err << kProgram << ": " << already << ' ' << SidsTimestampText(time).toStdString() << '\n';
@@ -305,7 +306,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
     auto noteCapture = [&] {
         if (receiver.CapturePath() != capturePath && !receiver.CapturePath().isEmpty()) {
             capturePath = receiver.CapturePath();
-            err << kProgram << ": capture " << capturePath.toStdString() << '\n';
+            err << kProgram << ": capture " << ShownText(capturePath).toStdString() << '\n';
         }
     };
     long long frames = 0;
@@ -315,7 +316,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         noteCapture();
         err << kProgram << ": frame " << frames << ", " << frame.frame.size()
             << " bytes on channel " << ChannelOf(frame.command) << ", "
-            << frame.timestampText.toStdString() << '\n';
+            << QuotedText(frame.timestampText).toStdString() << '\n';
         err.flush();
         scanner.Feed(frame.captureBytes);
         shareFrame(frame);
@@ -326,12 +327,12 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         }
     });
     QObject::connect(&receiver, &LiveReceiver::captureFailed, [&](const QString& message) {
-        err << kProgram << ": " << message.toStdString() << '\n';
+        err << kProgram << ": " << ShownText(message).toStdString() << '\n';
         err.flush();
     });
     QObject::connect(&receiver, &LiveReceiver::statusChanged, [&](const ConnectionStatus& s) {
         noteCapture();
-        err << kProgram << ": " << s.Text().toStdString() << '\n';
+        err << kProgram << ": " << ShownText(s.Text()).toStdString() << '\n';
         err.flush();
         if (s.state == ConnectionStatus::State::Closed) {
             finishAfterSharing(receiver.Client().WasEverConnected() ? 0 : 1);
@@ -346,7 +347,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
     QString error;
     if (!receiver.Start(QString::fromStdString(options.host), options.port,
                         QString::fromStdString(options.folder), error)) {
-        err << kProgram << ": " << error.toStdString() << '\n';
+        err << kProgram << ": " << ShownText(error).toStdString() << '\n';
         return 1;
     }
     if (!status) {
