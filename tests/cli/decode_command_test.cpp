@@ -229,6 +229,19 @@ TEST(DecodeCommand, AnEmptyCaptureNameIsAFileThatCannotBeOpened) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("keldar-decode: \"\": "), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\n1,,5,"), std::string::npos);
+
+    // When no capture could be opened, nothing is written: not even the CSV header, nor over
+    // an output file that is there.
+    for (const char* selector : {"--csv", "--raw", "--frame-log"}) {
+        Result none = RunWith({selector, "", "/nonexistent/keldar.kss"});
+        EXPECT_EQ(none.status, 1);
+        EXPECT_EQ(none.out, "") << selector;
+    }
+    const std::filesystem::path kept = a.dir() / "kept.csv";
+    WriteFile(kept, "keep me\n");
+    Result toFile = RunWith({"-o", kept.string(), ""});
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_EQ(ReadFile(kept), "keep me\n");
 }
 
 TEST(DecodeCommand, JsonLinesOneObjectPerBeacon) {

@@ -152,10 +152,12 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
     auto state = std::make_unique<DecodingState>();
     DecodeOutputWriter writer(options.selector.value_or(OutputSelector::Csv), *state, *sink);
     int status = 0;
+    bool anyOpened = false;
     StartOpenCommand(*state);
     for (const std::string& capture : options.captures) {
         DecodeOutcome outcome =
             DecodeCaptureFile(capture, *state, writer, {}, kCaptureBlockBytes, kinds);
+        anyOpened = anyOpened || outcome.opened;
         if (writer.Failed()) {
             break;
         }
@@ -163,6 +165,11 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
             err << kProgram << ": " << Shown(capture) << ": " << outcome.error << '\n';
             status = 1;
         }
+    }
+    if (!anyOpened) {
+        // Nothing was read: no header alone, and an output file that is there stays.
+        writer.Discard();
+        return 1;
     }
     writer.Flush();
 
