@@ -69,6 +69,22 @@ a6JpBiZnARuB1svRLTrHlsv89/Pxyvle3/R/mbepGooZIzWFpzax9yCQ
 -----END PRIVATE KEY-----
 )";
 
+// Starts the uploader and shares the one-byte frames 1, 2, ... `frames`, dated At(1), At(2), ...
+bool StartAndShare(SidsUploader& uploader, int frames) {
+    QString error;
+    if (!uploader.Start(&error)) {
+        qWarning() << error;
+        return false;
+    }
+    for (int i = 1; i <= frames; ++i) {
+        if (uploader.Share(QByteArray(1, static_cast<char>(i)), At(i), &error) !=
+            AddResult::Added) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QList<Outcome> Outcomes(const QSignalSpy& spy) {
     QList<Outcome> outcomes;
     for (const auto& arguments : spy) {
@@ -148,10 +164,8 @@ void SidsUploaderTest::refusedFrameIsSetAsideAndTheNextIsSent() {
     const QString answer = "400 Bad Request\nframe too short " + QString(4096 - 16, u'x');
     SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QVERIFY(StartAndShare(uploader, 2));
     QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
-    QCOMPARE(uploader.Share("\x02", At(2), &error), AddResult::Added);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
 
     QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::Refused, Outcome::Sent}));
@@ -223,9 +237,7 @@ void SidsUploaderTest::answerIsReadOnlyAsFarAsItsStart() {
     server.SetEndlessAnswer(true);
     SidsUploader uploader(Station(server.url()), NewSpool(), {50ms, 200ms, 5000ms});
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
-    QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QVERIFY(StartAndShare(uploader, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
 
     QCOMPARE(Outcomes(finished).first(), outcome);
@@ -243,10 +255,7 @@ void SidsUploaderTest::unansweredFrameIsSetAsideAfterThreeTimeOuts() {
     server.SetAnswers({hang, hang, hang}, 201);
     SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
-    QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
-    QCOMPARE(uploader.Share("\x02", At(2), &error), AddResult::Added);
+    QVERIFY(StartAndShare(uploader, 2));
     QTRY_COMPARE_WITH_TIMEOUT(uploader.sharedCount(), 1, kWait);
 
     QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::WillRetry, Outcome::WillRetry,
@@ -268,9 +277,8 @@ void SidsUploaderTest::redirectStopsSendingAndKeepsTheFrames() {
     server.SetAnswerHeaders("Location: https://db.example.org/api/\x1b[2J\r\n");
     SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
     QSignalSpy stopped(&uploader, &SidsUploader::Stopped);
+    QVERIFY(StartAndShare(uploader, 1));
     QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
     QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, kWait);
 
     QCOMPARE(stopped[0].at(0).toString(),
@@ -445,9 +453,7 @@ void SidsUploaderTest::certificateErrorsAreNeverIgnored() {
     const QUrl url(QStringLiteral("https://127.0.0.1:%1/api/telemetry/").arg(server.serverPort()));
     SidsUploader uploader(Station(url), NewSpool(), kQuick);
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
-    QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QVERIFY(StartAndShare(uploader, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
     QCOMPARE(Outcomes(finished).first(), Outcome::WillRetry);
     QCOMPARE(uploader.waitingCount(), 1);
