@@ -25,9 +25,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "beacon_decoder.h"
 #include "beacon_file_export.h"
-#include "capture_scanner.h"
 #include "chart.h"
 #include "config_file.h"
 #include "decode_capture_file.h"
@@ -41,6 +39,7 @@
 #include "picture_box.h"
 #include "program_paths.h"
 #include "receive_dialog.h"
+#include "received_frame_decoder.h"
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
@@ -57,23 +56,6 @@ namespace {
 
 // The chart is loaded at most five times a second while beacons arrive.
 constexpr int kPlotIntervalMs = 200;
-
-// The decode pass's operations for frames received live: the logs go to the window as for a
-// file; events need no pumping, since each frame is decoded from the event loop itself.
-class LiveDecodeOperations : public WindowOperations {
-public:
-    explicit LiveDecodeOperations(MainWindow& window) : m_window(window) {}
-    void ClearValueBoxes() override { m_window.ClearValueBoxes(); }
-    void SetBusyCursor(bool) override {}
-    KeptLogs LogsKept() const override { return m_window.LogsKept(); }
-    void AppendFrameLog(std::string_view line) override { m_window.AppendFrameLog(line); }
-    void AppendBeaconLog(std::string_view line) override { m_window.AppendBeaconLog(line); }
-    void AppendHexDump(std::string_view line) override { m_window.AppendHexDump(line); }
-    bool PumpEvents() override { return true; }
-
-private:
-    MainWindow& m_window;
-};
 
 constexpr QRgb kFormBackground = qRgb(240, 240, 240);
 constexpr QRgb kStatusText = qRgb(128, 128, 128);
@@ -195,7 +177,6 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     UpdateTlmFileMenu();
     setAcceptDrops(true);
 
-    m_liveOperations = std::make_unique<LiveDecodeOperations>(*this);
     m_plotTimer.setSingleShot(true);
     connect(&m_plotTimer, &QTimer::timeout, this, &MainWindow::PlotReceived);
     connect(m_receiver.get(), &LiveReceiver::frameReceived, this, &MainWindow::TakeReceivedFrame);
@@ -650,8 +631,8 @@ void MainWindow::OnReceive() {
     m_fileQueue->Clear();
     m_fileQueue->AddItem(m_currentFile);
     StartOpenCommand(m_state);
-    m_state.EscapePending = false;
-    m_liveScanner = std::make_unique<CaptureScanner>(m_state, *m_liveOperations);
+    m_liveDecoder = std::make_unique<ReceivedFrameDecoder>(m_state, *this);
+    m_liveDecoder->SetRestartWhenFull(true);
     ClearValueBoxes();
     m_browser.PointAtResult();
     m_receiveAction->setEnabled(false);
@@ -685,7 +666,7 @@ void MainWindow::OnStopReceiving() {
     m_receiver->Stop();
     ForgetRemovedCapture();
     m_receiving = false;
-    m_liveScanner.reset();
+    m_liveDecoder.reset();
     if (m_plotTimer.isActive()) {
         PlotReceived();
     }
@@ -710,7 +691,7 @@ void MainWindow::ForgetRemovedCapture() {
 }
 
 void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
-    if (!m_receiving || !m_liveScanner) {
+    if (!m_receiving || !m_liveDecoder) {
         return;
     }
     if (frame.recorded) {
@@ -724,18 +705,15 @@ void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
             m_fileQueue->AddItem(m_currentFile);
         }
     }
-    // A beacon's record is its command byte and a 270-byte frame. With the table full, the
-    // next beacon starts a new count, as a new Open would; the capture keeps everything.
-    const bool beacon = frame.frame.size() + 2 == kBeaconLength;
-    if (beacon && m_state.BeaconCount >= BeaconTable::kCapacity) {
-        StartOpenCommand(m_state);
-        m_tableRestarted = true;
-    }
     if (m_sharing) {
         m_sharing->Take(frame);
     }
+    // With the table full, the next beacon starts a new count, as a new Open would; the
+    // capture keeps everything.
     const int before = m_state.BeaconCount;
-    m_liveScanner->Feed(frame.captureBytes);
+    if (m_liveDecoder->Take(frame).countRestarted) {
+        m_tableRestarted = true;
+    }
     if (m_state.BeaconCount != before) {
         m_browser.PointAtNewBeacon();
         SchedulePlot();

@@ -1,7 +1,7 @@
 #include "beacon_decoder.h"
 
 #include "byte_helpers.h"
-#include "frame_annotation.h"
+#include "timestamp_record.h"
 #include "little_endian.h"
 
 namespace keldar {

@@ -237,6 +237,14 @@ TEST(DecodeCommand, AnEmptyCaptureNameIsAFileThatCannotBeOpened) {
         EXPECT_EQ(none.status, 1);
         EXPECT_EQ(none.out, "") << selector;
     }
+    // A name's control codes are shown, never obeyed.
+    Result named =
+        RunWith({"/nonexistent/\x1B[2J\xC2\x9B"
+                 "0m\xC3\xA9.kss"});
+    EXPECT_NE(named.err.find("keldar-decode: /nonexistent/\xE2\x90\x9B[2J\xEF\xBF\xBD"
+                             "0m\xC3\xA9.kss: "),
+              std::string::npos)
+        << named.err;
     const std::filesystem::path kept = a.dir() / "kept.csv";
     WriteFile(kept, "keep me\n");
     Result toFile = RunWith({"-o", kept.string(), ""});

@@ -1,15 +1,10 @@
 #include "decode_command.h"
 
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "decode_capture_file.h"
-#include "decode_output_writer.h"
+#include "capture_export.h"
 #include "keldar_version.h"
-#include "output_file.h"
-#include "text_sink.h"
 
 namespace keldar {
 
@@ -98,20 +93,9 @@ std::optional<UsageError> Parse(std::span<const std::string> args, Options& opti
     return std::nullopt;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-// A capture's name in a message; an empty name would read as nothing at all.
-std::string Shown(const std::string& path) {
-    return path.empty() ? "\"\"" : path;
-}
-
 }  // namespace
 
-int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                     CaptureFileKinds kinds) {
+int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     Options options;
     if (auto usage = Parse(args, options)) {
         err << kProgram << ": " << usage->message << '\n' << kUsage;
@@ -126,70 +110,21 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
         return 0;
     }
 
-    std::optional<OutputFile> file;
-    std::optional<StreamSink> stream;
-    TextSink* sink = nullptr;
+    const ProblemReport report = [&err](const std::string& message) {
+        err << kProgram << ": " << message << '\n';
+    };
+    const OutputSelector selector = options.selector.value_or(OutputSelector::Csv);
     if (options.output) {
-        for (const std::string& capture : options.captures) {
-            if (SameFile(*options.output, capture)) {
-                err << kProgram << ": " << *options.output
-                    << ": is one of the captures; refusing to overwrite it\n";
-                return 1;
-            }
-        }
-        std::string error;
-        file.emplace();
-        if (!file->Open(*options.output, error, kinds)) {
-            err << kProgram << ": " << error << '\n';
-            return 1;
-        }
-        sink = &*file;
-    } else {
-        sink = &stream.emplace(out);
+        return ExportCapturesToFile(selector, *options.output, options.captures, report).Succeeded()
+                   ? 0
+                   : 1;
     }
-
-    // The table is large; it lives on the heap like the window's.
-    auto state = std::make_unique<DecodingState>();
-    DecodeOutputWriter writer(options.selector.value_or(OutputSelector::Csv), *state, *sink);
-    int status = 0;
-    bool anyOpened = false;
-    StartOpenCommand(*state);
-    for (const std::string& capture : options.captures) {
-        DecodeOutcome outcome =
-            DecodeCaptureFile(capture, *state, writer, {}, kCaptureBlockBytes, kinds);
-        anyOpened = anyOpened || outcome.opened;
-        if (writer.Failed()) {
-            break;
-        }
-        if (!outcome.readCompletely) {
-            err << kProgram << ": " << Shown(capture) << ": " << outcome.error << '\n';
-            status = 1;
-        }
+    StreamSink stream(out);
+    ExportOutcome outcome = ExportCaptures(selector, options.captures, stream, report);
+    if (outcome.outputFailed) {
+        report("cannot write to standard output");
     }
-    if (!anyOpened) {
-        // Nothing was read: no header alone, and an output file that is there stays.
-        writer.Discard();
-        return 1;
-    }
-    writer.Flush();
-
-    if (file) {
-        std::string error;
-        if (writer.Failed()) {
-            // The write fault itself is in the message Commit gives.
-            file->Commit(error);
-            err << kProgram << ": " << (error.empty() ? *options.output : error) << '\n';
-            return 1;
-        }
-        if (!file->Commit(error)) {
-            err << kProgram << ": " << error << '\n';
-            return 1;
-        }
-    } else if (writer.Failed()) {
-        err << kProgram << ": cannot write to standard output\n";
-        return 1;
-    }
-    return status;
+    return outcome.Succeeded() ? 0 : 1;
 }
 
 }  // namespace keldar

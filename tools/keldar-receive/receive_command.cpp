@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "capture_scanner.h"
 #include "collecting_window.h"
 #include "decode_capture_file.h"
 #include "decode_output_writer.h"
 #include "keldar_version.h"
 #include "kiss_record.h"
 #include "live_receiver.h"
+#include "received_frame_decoder.h"
 #include "sharing_command_line.h"
 #include "sharing_text.h"
 #include "shown_text.h"
@@ -208,7 +208,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
                                  /*flushEveryLine=*/true);
         writer->Flush();  // the CSV header before anything arrives
     }
-    CaptureScanner scanner(*state, *window);
+    ReceivedFrameDecoder decoder(*state, *window);
 
     LiveReceiver receiver;
     receiver.Client().SetReconnect(!options.once);
@@ -318,7 +318,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
             << " bytes on channel " << ChannelOf(frame.command) << ", "
             << QuotedText(frame.timestampText).toStdString() << '\n';
         err.flush();
-        scanner.Feed(frame.captureBytes);
+        decoder.Take(frame);
         shareFrame(frame);
         if (writer && writer->Failed() && !outputFailed) {
             // The capture goes on: nothing received is lost because a reader went away.

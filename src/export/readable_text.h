@@ -13,4 +13,8 @@ namespace keldar {
 // capture; codes 160-255 are their Latin-1 characters.
 void AppendReadableText(std::string& out, std::string_view bytes);
 
+// UTF-8 text from outside (a file name in a message) with its codes 0-31 and DEL as control
+// pictures and its C1 codes (U+0080-U+009F) as U+FFFD; everything else as it is.
+std::string ShownUtf8Text(std::string_view text);
+
 }  // namespace keldar
