@@ -100,7 +100,7 @@ std::string UtcText(std::int64_t milliseconds) {
     while (days >= monthDays[month]) {
         days -= monthDays[month++];
     }
-    char text[40];
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", year, month + 1,
                   static_cast<int>(days) + 1, static_cast<int>(ms / 3600000),
                   static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
