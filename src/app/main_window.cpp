@@ -46,6 +46,7 @@
 #include "sharing_text.h"
 #include "storage_controls.h"
 #include "twips.h"
+#include "value_box.h"
 
 namespace keldar {
 
@@ -58,7 +59,8 @@ namespace {
 constexpr int kPlotIntervalMs = 200;
 
 constexpr QRgb kFormBackground = qRgb(240, 240, 240);
-constexpr QRgb kStatusText = qRgb(128, 128, 128);
+// Grey, yet at 5.5:1 against the window's background: readable text asks for 4.5:1 at least.
+constexpr QRgb kStatusText = qRgb(96, 96, 96);
 
 const char kOpenFilter[] = "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 // The longest selection text the Open dialog may return (characters).
@@ -123,7 +125,9 @@ public:
     void SetRowCount(int rows) override { m_chart.SetRowCount(rows); }
     void SetCurrentRow(int row) override { m_chart.SetCurrentRow(row); }
     void SetCellValue(double value) override { m_chart.SetCellValue(value); }
-    void SetRowLabel(std::string_view label) override { m_chart.SetRowLabel(Latin1(label)); }
+    void SetRowLabel(std::string_view label) override {
+        m_chart.SetRowLabel(QLatin1StringView(label.data(), static_cast<qsizetype>(label.size())));
+    }
 
 private:
     toolkit::Chart& m_chart;
@@ -217,8 +221,7 @@ void MainWindow::BuildControls() {
     for (int k = 0; k < kParameterControls; ++k) {
         auto* option = m_parameterSelectors->Button(k);
         option->setText(QStringLiteral("Option1"));
-        auto* value = new QLineEdit(m_inner);
-        value->setReadOnly(true);
+        auto* value = new toolkit::ValueBox(m_inner);
         SetBackground(value, QPalette::Base, toolkit::ColourFromBgr(kValueBoxColour));
         auto* unit = new QLabel(m_inner);
         m_valueBoxes[static_cast<std::size_t>(k)] = value;
@@ -257,6 +260,13 @@ void MainWindow::BuildControls() {
     // During a pass the table is refilled under a chart that still shows the beacons before.
     m_chart->SetRowDescriber([this](int row) {
         return m_decoding ? QString() : Latin1(m_browser.ChartRowDescription(row));
+    });
+    m_chart->SetRowLabelDetails([this](int row) {
+        if (m_decoding) {
+            return toolkit::RowLabelDetails{};
+        }
+        const ChartRowTime time = m_browser.ChartRowTimeDetails(row);
+        return toolkit::RowLabelDetails{Latin1(time.withSeconds), Latin1(time.day)};
     });
     m_chartBridge = std::make_unique<ChartBridge>(*m_chart);
     m_barsCheckBox = new QCheckBox(QStringLiteral("B"), m_chartFrame);

@@ -29,7 +29,7 @@ std::optional<std::int64_t> TextTimestampMilliseconds(std::span<const std::uint8
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (kTextShape[i] == '0' ? !digit : text[i] != kTextShape[i]) {
+        if (kTextShape[i] == '0' ? !digit : text[i] != static_cast<std::uint8_t>(kTextShape[i])) {
             return std::nullopt;
         }
     }

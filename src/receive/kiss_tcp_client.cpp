@@ -29,7 +29,7 @@ KissTcpClient::KissTcpClient(QObject* parent)
     });
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         m_connectTimer.stop();
-        m_everConnected = true;
+        m_status.everConnected = true;
         m_provenTimer.start(m_timing.provenAfter);
         // Notices a modem that vanished without closing the connection.
         m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
@@ -49,7 +49,6 @@ void KissTcpClient::Start(const QString& host, quint16 port) {
     m_status.host = host;
     m_status.port = port;
     m_nextRetry = m_timing.firstRetry;
-    m_everConnected = false;
     m_running = true;
     Connect();
 }
