@@ -280,6 +280,30 @@ bool HoldsControlSequenceStart(const std::string& text) {
     return false;
 }
 
+// keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses and
+// timestamps hold, the CSV with its heading line and a row for every beacon, no control
+// sequence in any of them.
+void CheckTextOutputs(const std::string& path, const Reference& ref) {
+    struct Output {
+        const char* selector;
+        long lines;
+    };
+    const long records = static_cast<long>(ref.lengths.size());
+    const Output outputs[] = {{"--frame-log", records},   {"--beacon-log", ref.beacons},
+                              {"--hex-log", ref.beacons}, {"--csv", 1 + ref.beacons},
+                              {"--raw", 1 + ref.beacons}, {"--json", ref.beacons}};
+    for (const Output& output : outputs) {
+        std::ostringstream out, err;
+        const std::string args[] = {output.selector, path};
+        CHECK(keldar::RunDecodeCommand(args, out, err) == 0);
+        const std::string text = out.str();
+        CHECK(CountOf(text, "\n") == output.lines);
+        CHECK(CountOf(text, "\r") ==
+              (output.selector == std::string_view("--hex-log") ? ref.beacons : 0));
+        CHECK(!HoldsControlSequenceStart(text));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -352,25 +376,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every look pumps here, and a look comes at least every 64 bytes.
     CHECK(memoryWindow.pumps.size() >= size / kSchedule.checkBytes);
 
-    // keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
-    // and timestamps hold, the CSV with its heading line and a row for every beacon.
-    struct Output {
-        const char* selector;
-        long lines;
-    };
-    const long records = static_cast<long>(ref.lengths.size());
-    const Output outputs[] = {{"--frame-log", records},   {"--beacon-log", ref.beacons},
-                              {"--hex-log", ref.beacons}, {"--csv", 1 + ref.beacons},
-                              {"--raw", 1 + ref.beacons}, {"--json", ref.beacons}};
-    for (const Output& output : outputs) {
-        std::ostringstream out, err;
-        const std::string args[] = {output.selector, path};
-        CHECK(keldar::RunDecodeCommand(args, out, err) == 0);
-        const std::string text = out.str();
-        CHECK(CountOf(text, "\n") == output.lines);
-        CHECK(CountOf(text, "\r") ==
-              (output.selector == std::string_view("--hex-log") ? ref.beacons : 0));
-        CHECK(!HoldsControlSequenceStart(text));
-    }
+    CheckTextOutputs(path, ref);
     return 0;
 }

@@ -100,6 +100,19 @@ std::optional<QString> CheckRunLengthData(ByteReader& data, qint64 width, qint64
     return std::nullopt;
 }
 
+// Whether a bit-fields bitmap gives its red, green and blue masks: after a 40-byte header and
+// before its pixel data, or in a later header, and not all zero.
+bool HasColourMasks(QFile& file, qint64 infoBytes, qint64 pixelOffset, std::uint32_t compression) {
+    const qint64 maskBytes = compression == kBitFields ? 12 : 16;
+    const qint64 masksAt = kFileHeaderBytes + kInfoHeaderBytes;
+    if (infoBytes < kInfoHeaderBytes + maskBytes && masksAt + maskBytes > pixelOffset) {
+        return false;
+    }
+    file.seek(masksAt);
+    const QByteArray masks = file.read(12);
+    return masks.size() == 12 && (U32(masks, 0) != 0 || U32(masks, 4) != 0 || U32(masks, 8) != 0);
+}
+
 std::optional<QString> CheckBitmapHeader(QFile& file) {
     const qint64 size = file.size();
     const QByteArray head = file.read(kFileHeaderBytes + kInfoHeaderBytes);
@@ -165,19 +178,9 @@ std::optional<QString> CheckBitmapHeader(QFile& file) {
             .arg(size)
             .arg(pixelOffset + pixelBytes);
     }
-    if (compression == kBitFields || compression == kAlphaBitFields) {
-        // The masks follow a 40-byte header; later headers hold them.
-        const qint64 maskBytes = compression == kBitFields ? 12 : 16;
-        const bool inHeader = infoBytes >= kInfoHeaderBytes + maskBytes;
-        const qint64 masksAt = kFileHeaderBytes + kInfoHeaderBytes;
-        QByteArray masks;
-        if (inHeader || masksAt + maskBytes <= pixelOffset) {
-            file.seek(masksAt);
-            masks = file.read(12);
-        }
-        if (masks.size() < 12 || (U32(masks, 0) == 0 && U32(masks, 4) == 0 && U32(masks, 8) == 0)) {
-            return QStringLiteral("the bitmap uses bit fields but gives no colour masks");
-        }
+    if ((compression == kBitFields || compression == kAlphaBitFields) &&
+        !HasColourMasks(file, infoBytes, pixelOffset, compression)) {
+        return QStringLiteral("the bitmap uses bit fields but gives no colour masks");
     }
     if (compression == kRle8 || compression == kRle4) {
         file.seek(pixelOffset);
