@@ -13,9 +13,10 @@ namespace keldar {
 
 namespace {
 
-constexpr qint64 kLargestAnswerRead = 4 * 1024;  // what is kept of an answer
-// What is read of an answer at most, whatever its framing: past it the request is given up.
-constexpr qint64 kAnswerBufferBytes = 64 * 1024;
+constexpr qint64 kLargestAnswerRead = qint64{4} * 1024;  // what is kept of an answer
+// What is read of an answer at most, whatever its framing: past it the connection is closed and
+// the answer judged by its status.
+constexpr qint64 kAnswerBufferBytes = qint64{64} * 1024;
 // Attempts of one frame that may end without a complete answer before it is set aside.
 constexpr int kMostIncompleteAnswers = 3;
 
