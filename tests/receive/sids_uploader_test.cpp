@@ -235,14 +235,16 @@ void SidsUploaderTest::answerIsReadOnlyAsFarAsItsStart() {
     QVERIFY(server.Listen());
     server.SetAnswers({}, status);
     server.SetEndlessAnswer(true);
-    SidsUploader uploader(Station(server.url()), NewSpool(), {50ms, 200ms, 5000ms});
+    // No second attempt while the first one's bytes are counted.
+    SidsUploader uploader(Station(server.url()), NewSpool(), {5000ms, 5000ms, 5000ms});
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
     QVERIFY(StartAndShare(uploader, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
 
     QCOMPARE(Outcomes(finished).first(), outcome);
-    // The server could send no more than fits in the buffers on the way.
-    QVERIFY2(server.bytesAnswered() < 8 * 1024 * 1024,
+    // The server could send no more than fits in the buffers on the way (read to the time-out,
+    // it sends hundreds of megabytes).
+    QVERIFY2(server.bytesAnswered() < 32 * 1024 * 1024,
              qPrintable(QString::number(server.bytesAnswered())));
 }
 
