@@ -58,8 +58,6 @@ public:
     void SetAnswerHeaders(QByteArray headers) { m_answerHeaders = std::move(headers); }
     // Answers in chunks that never end, as fast as the client takes them.
     void SetEndlessAnswer(bool on) { m_endless = on; }
-    // Bytes of answers written so far (headers included).
-    qint64 bytesAnswered() const { return m_bytesAnswered; }
     // Called with each request's body as it arrives.
     void OnRequest(std::function<void(const QByteArray&)> observer) {
         m_observer = std::move(observer);
@@ -147,23 +145,19 @@ private:
         const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
                                 "\r\nContent-Type: text/plain\r\n" + m_answerHeaders;
         if (m_endless) {
-            Send(socket, head + "Transfer-Encoding: chunked\r\n\r\n");
+            socket.write(head + "Transfer-Encoding: chunked\r\n\r\n");
             const QByteArray chunk =
                 QByteArray::number(16 * 1024, 16) + "\r\n" + QByteArray(16 * 1024, 'x') + "\r\n";
-            QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [this, &socket, chunk] {
+            QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [&socket, chunk] {
                 if (socket.bytesToWrite() < 4 * chunk.size()) {
-                    Send(socket, chunk);
+                    socket.write(chunk);
                 }
             });
             return;
         }
-        Send(socket, head + "Content-Length: " + QByteArray::number(m_answerBody.size()) +
-                         "\r\nConnection: close\r\n\r\n" + m_answerBody);
+        socket.write(head + "Content-Length: " + QByteArray::number(m_answerBody.size()) +
+                     "\r\nConnection: close\r\n\r\n" + m_answerBody);
         socket.disconnectFromHost();
-    }
-
-    void Send(QTcpSocket& socket, const QByteArray& bytes) {
-        m_bytesAnswered += socket.write(bytes);
     }
 
     QTcpServer m_server;
@@ -176,7 +170,6 @@ private:
     QByteArray m_answerBody;
     QByteArray m_answerHeaders;
     bool m_endless = false;
-    qint64 m_bytesAnswered = 0;
     std::function<void(const QByteArray&)> m_observer;
     int m_unanswered = 0;
     int m_mostUnanswered = 0;
