@@ -8,7 +8,7 @@
 namespace keldar {
 
 QString ConfigFilePath(const QString& programDirectory) {
-    const QString beside = programDirectory + QDir::separator() + QStringLiteral("conf.ini");
+    QString beside = programDirectory + QDir::separator() + QStringLiteral("conf.ini");
     if (QFileInfo::exists(beside)) {
         return beside;
     }

@@ -6,13 +6,12 @@
 
 namespace keldar {
 
-CaptureScanner::CaptureScanner(DecodingState& state, WindowOperations& window,
-                               PumpSchedule schedule)
+CaptureScanner::CaptureScanner(DecodingState& state, DecodeSink& sink, StopCheckSpacing spacing)
     : m_state(state),
-      m_window(window),
-      m_recordSteps(state, window),
-      m_schedule(schedule),
-      m_budget(schedule.checkBytes) {}
+      m_sink(sink),
+      m_recordSteps(state, sink),
+      m_spacing(spacing),
+      m_budget(spacing.checkBytes) {}
 
 namespace {
 
@@ -22,6 +21,30 @@ constexpr int kLengthLimit = std::numeric_limits<std::int16_t>::max();
 const std::uint8_t* Find(const std::uint8_t* from, const std::uint8_t* end, std::uint8_t b) {
     const void* found = std::memchr(from, b, static_cast<std::size_t>(end - from));
     return found ? static_cast<const std::uint8_t*>(found) : end;
+}
+
+// A byte takes the next position; the count stops at the largest length a record can have.
+void Take(int& length) {
+    if (length < kLengthLimit) {
+        ++length;
+    }
+}
+
+void Store(std::uint8_t* frame, int position, std::uint8_t b) {
+    if (FrameBuffer::InRange(position)) {
+        frame[position] = b;
+    }
+}
+
+// Copies the run [from, to) of ordinary bytes after the `length` positions taken so far, as
+// far as the frame buffer reaches; returns the positions taken afterwards.
+int CopyRun(std::uint8_t* frame, int length, const std::uint8_t* from, const std::uint8_t* to) {
+    const long run = to - from;
+    const long room = std::min<long>(FrameBuffer::kPositions - length, run);
+    if (room > 0) {
+        std::memcpy(frame + length + 1, from, static_cast<std::size_t>(room));
+    }
+    return static_cast<int>(std::min<long>(length + run, kLengthLimit));
 }
 
 }  // namespace
@@ -34,7 +57,8 @@ bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
             end - next > m_budget ? next + m_budget : end;  // m_budget is always above 0 here
         next = Scan(next, sliceEnd);
         if (m_budget <= 0) {
-            CheckClock();
+            m_budget = m_spacing.checkBytes;
+            m_stopped = m_sink.StopRequested();
         }
     }
     return !m_stopped;
@@ -49,18 +73,6 @@ bool CaptureScanner::Finish() {
     }
     m_phase = Phase::BetweenRecords;
     return true;
-}
-
-void CaptureScanner::CheckClock() {
-    m_budget = m_schedule.checkBytes;
-    auto now = std::chrono::steady_clock::now();
-    if (m_pumped && now - m_lastPump < m_schedule.interval) {
-        return;
-    }
-    m_pumped = true;
-    m_stopped = !m_window.PumpEvents();
-    // Time spent in the window's handlers is not the pass's work.
-    m_lastPump = std::chrono::steady_clock::now();
 }
 
 // Runs the framing over [next, end) until it is consumed or the records ended in it have used
@@ -81,17 +93,6 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
     // passed, so every byte is searched at most once.
     const std::uint8_t* nextFend = nullptr;
     const std::uint8_t* nextFesc = nullptr;
-
-    auto take = [&length] {
-        if (length < kLengthLimit) {
-            ++length;
-        }
-    };
-    auto store = [frame](int position, std::uint8_t b) {
-        if (FrameBuffer::InRange(position)) {
-            frame[position] = b;
-        }
-    };
 
     while (next != end) {
         if (phase == Phase::BetweenRecords) {
@@ -120,7 +121,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             if (b == kTfend || b == kTfesc) {
                 // Writes into the position the FESC took, even when that came in an earlier
                 // record; the byte takes no position of its own.
-                store(length, b == kTfend ? kFend : kFesc);
+                Store(frame, length, b == kTfend ? kFend : kFesc);
                 escape = false;
                 continue;
             }
@@ -130,12 +131,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             }
             const std::uint8_t* stop = std::min(nextFend, nextFesc);
             if (stop != next) {
-                long run = stop - next;
-                long room = std::min<long>(FrameBuffer::kPositions - length, run);
-                if (room > 0) {
-                    std::memcpy(frame + length + 1, next, static_cast<std::size_t>(room));
-                }
-                length = static_cast<int>(std::min<long>(length + run, kLengthLimit));
+                length = CopyRun(frame, length, next, stop);
                 next = stop;
                 if (next == end) {
                     break;
@@ -143,11 +139,11 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             }
             b = *next++;
         }
-        take();
+        Take(length);
         if (b == kFesc) {
             escape = true;  // its position stays unwritten
         } else {
-            store(length, b);
+            Store(frame, length, b);
         }
         if (b == kFend) {
             phase = Phase::BetweenRecords;
@@ -155,7 +151,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             m_state.EscapePending = escape;
             m_recordSteps.Process(true);
             ++records;
-            if ((next - begin) + records * m_schedule.recordCost >= m_budget) {
+            if ((next - begin) + records * m_spacing.recordCost >= m_budget) {
                 break;
             }
         }
@@ -164,7 +160,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
     m_phase = phase;
     m_state.FrameLength = static_cast<std::int16_t>(length);
     m_state.EscapePending = escape;
-    m_budget -= (next - begin) + records * m_schedule.recordCost;
+    m_budget -= (next - begin) + records * m_spacing.recordCost;
     return next;
 }
 

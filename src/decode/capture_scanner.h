@@ -1,47 +1,42 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <span>
 
+#include "decode_sink.h"
 #include "decoding_state.h"
 #include "kiss_escape.h"
-#include "pump_schedule.h"
 #include "record_steps.h"
-#include "window_operations.h"
 
 namespace keldar {
 
 // Undoes the KISS framing of a capture in file order and runs the per-record steps for every
-// record it assembles. Window events are pumped as the schedule says.
+// record it assembles, asking the sink whether to stop as the spacing says.
 class CaptureScanner {
 public:
-    CaptureScanner(DecodingState& state, WindowOperations& window, PumpSchedule schedule = {});
+    CaptureScanner(DecodingState& state, DecodeSink& sink, StopCheckSpacing spacing = {});
 
-    // Consumes the next bytes of the capture. Returns false once the window has asked the
+    // Consumes the next bytes of the capture. Returns false once the sink has asked the
     // pass to stop; nothing more is consumed then.
     bool Feed(std::span<const std::uint8_t> bytes);
 
     // The capture has no more bytes: a record still open is cut short and processed (it is
     // never a beacon), a damaged stretch still being skipped ends. Returns false when the
-    // window asked the pass to stop.
+    // sink asked the pass to stop.
     bool Finish();
 
 private:
     enum class Phase { BetweenRecords, DamagedStretch, InsideRecord };
 
     const std::uint8_t* Scan(const std::uint8_t* next, const std::uint8_t* end);
-    void CheckClock();
 
     DecodingState& m_state;
-    WindowOperations& m_window;
+    DecodeSink& m_sink;
     RecordSteps m_recordSteps;
-    PumpSchedule m_schedule;
+    StopCheckSpacing m_spacing;
     Phase m_phase = Phase::BetweenRecords;
     bool m_stopped = false;
-    long m_budget;  // bytes left before the next look at the clock
-    bool m_pumped = false;
-    std::chrono::steady_clock::time_point m_lastPump;
+    long m_budget;  // bytes left before the next question to the sink
 };
 
 }  // namespace keldar
