@@ -81,6 +81,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
     // passed, so every byte is searched at most once.
     const std::uint8_t* nextFend = nullptr;
     const std::uint8_t* nextFesc = nullptr;
+    const std::uint8_t* boundary = nullptr;  // after the last record or stretch ended here
 
     auto take = [&length] {
         if (length < kLengthLimit) {
@@ -111,6 +112,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             if (next != end) {
                 ++next;
                 phase = Phase::BetweenRecords;
+                boundary = next;
             }
             continue;
         }
@@ -151,6 +153,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
         }
         if (b == kFend) {
             phase = Phase::BetweenRecords;
+            boundary = next;
             m_state.FrameLength = static_cast<std::int16_t>(length);
             m_state.EscapePending = escape;
             m_recordSteps.Process(true);
@@ -162,6 +165,10 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
     }
 
     m_phase = phase;
+    if (boundary != nullptr) {
+        m_boundary = m_consumed + static_cast<std::uint64_t>(boundary - begin);
+    }
+    m_consumed += static_cast<std::uint64_t>(next - begin);
     m_state.FrameLength = static_cast<std::int16_t>(length);
     m_state.EscapePending = escape;
     m_budget -= (next - begin) + records * m_schedule.recordCost;

@@ -31,6 +31,13 @@ public:
     // window asked the pass to stop.
     bool Finish();
 
+    // Bytes consumed so far, and how many of them lie before the end of the last record or
+    // damaged stretch: a reader that resumes a growing capture starts again there.
+    std::uint64_t BytesConsumed() const { return m_consumed; }
+    std::uint64_t BoundaryOffset() const { return m_boundary; }
+    // The consumed bytes end inside a record, which more bytes may still complete.
+    bool InsideRecord() const { return m_phase == Phase::InsideRecord; }
+
 private:
     enum class Phase { BetweenRecords, DamagedStretch, InsideRecord };
 
@@ -46,6 +53,8 @@ private:
     long m_budget;  // bytes left before the next look at the clock
     bool m_pumped = false;
     std::chrono::steady_clock::time_point m_lastPump;
+    std::uint64_t m_consumed = 0;
+    std::uint64_t m_boundary = 0;
 };
 
 }  // namespace keldar

@@ -27,6 +27,10 @@ enum class CaptureFileKinds {
     RegularOnly,  // anything else is reported as unreadable, without waiting on it
 };
 
+// Opens a regular file for reading without ever waiting on it; anything else (a pipe, a
+// device, a folder) is refused with the reason in `error`. Returns the descriptor, or -1.
+int OpenRegularCaptureFile(const std::string& path, std::string& error);
+
 // The decode pass over one capture file: clears the value boxes, scans the file's records
 // into the logs and the beacon table, and turns the busy cursor off again, also when the file
 // cannot be opened or read (a read error ends the scan like the end of the file). Pointing the

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "capture_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "capture_scanner.h"
+
+namespace keldar {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 1 << 16;
+
+// Window operations of a pass that only gathers the beacons: each one with a time is kept,
+// the others are counted.
+class BeaconCollector : public WindowOperations {
+public:
+    BeaconCollector(const DecodingState& state, std::vector<HistoryBeacon>& beacons,
+                    long long& withoutTime)
+        : m_state(state), m_beacons(beacons), m_withoutTime(withoutTime) {}
+
+    bool collecting = true;
+
+    void ClearValueBoxes() override {}
+    void SetBusyCursor(bool) override {}
+    // The beacon log is the pass's one call per beacon, made while the frame and the current
+    // timestamp are that beacon's.
+    KeptLogs LogsKept() const override { return {.beaconLog = true}; }
+    void AppendFrameLog(std::string_view) override {}
+    void AppendBeaconLog(std::string_view) override {
+        if (!collecting) {
+            return;
+        }
+        if (auto time = BeaconTimeOf(m_state.CurrentTimestamp)) {
+            m_beacons.push_back(HistoryBeacon::Of(*time, m_state.Frame));
+        } else {
+            ++m_withoutTime;
+        }
+    }
+    void AppendHexDump(std::string_view) override {}
+    bool PumpEvents() override { return true; }
+
+private:
+    const DecodingState& m_state;
+    std::vector<HistoryBeacon>& m_beacons;
+    long long& m_withoutTime;
+};
+
+// Nobody waits for events here, so the clock is hardly ever looked at.
+constexpr PumpSchedule kNoPumping{.checkBytes = std::numeric_limits<int>::max() / 2};
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Reads up to `size` bytes, at `offset` when it is not negative; -1 on a read error.
+ssize_t ReadBlock(int fd, std::uint8_t* buffer, std::size_t size, off_t offset) {
+    for (;;) {
+        ssize_t count = offset < 0 ? ::read(fd, buffer, size) : ::pread(fd, buffer, size, offset);
+        if (count >= 0 || errno != EINTR) {
+            return count;
+        }
+    }
+}
+
+bool ByTime(const HistoryBeacon& a, const HistoryBeacon& b) {
+    return a.time < b.time;
+}
+
+}  // namespace
+
+void CaptureReader::Reset() {
+    m_beacons.clear();
+    m_beacons.shrink_to_fit();
+    m_withoutTime = 0;
+    m_resume = ResumePoint{};
+    m_bytesRead = 0;
+    m_everRead = false;
+}
+
+CaptureReader::Change CaptureReader::Read(const std::string& path, DecodingState& scratch,
+                                          bool resumable, CaptureFileKinds kinds) {
+    m_error.clear();
+    Descriptor file;
+    if (kinds == CaptureFileKinds::RegularOnly) {
+        file.fd = OpenRegularCaptureFile(path, m_error);
+    } else if ((file.fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)) < 0) {
+        m_error = std::strerror(errno);
+    }
+    struct stat status {};
+    if (file.fd >= 0 && ::fstat(file.fd, &status) != 0) {
+        m_error = std::strerror(errno);
+    }
+    if (!m_error.empty()) {
+        Reset();
+        return Change::Failed;
+    }
+
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    Change change = Change::Grew;
+    const bool sameFile = status.st_dev == m_device && status.st_ino == m_inode;
+    if (!resumable || !S_ISREG(status.st_mode) || !m_everRead) {
+        Reset();
+    } else if (sameFile && size == m_bytesRead) {
+        return Change::None;
+    } else if (!sameFile || size < m_bytesRead) {
+        // Replaced by another file, or cut short.
+        Reset();
+        change = Change::ReadAgain;
+    }
+    m_device = status.st_dev;
+    m_inode = status.st_ino;
+    return ReadFrom(file.fd, scratch, resumable) == Change::Failed ? Change::Failed : change;
+}
+
+CaptureReader::Change CaptureReader::ReadFrom(int fd, DecodingState& scratch, bool resumable) {
+    auto restore = [&] {
+        scratch.Frame = m_resume.frame;
+        scratch.FrameLength = m_resume.frameLength;
+        scratch.EscapePending = m_resume.escapePending;
+        scratch.CurrentTimestamp = m_resume.timestamp;
+        scratch.BeaconCount = 0;
+    };
+    restore();
+    const std::uint64_t start = m_resume.offset;
+    const std::size_t known = m_beacons.size();
+    BeaconCollector collector(scratch, m_beacons, m_withoutTime);
+    CaptureScanner scanner(scratch, collector, kNoPumping);
+    std::vector<std::uint8_t> block(kBlockBytes);
+    if (start > 0 && ::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) {
+        m_error = std::strerror(errno);
+    }
+    while (m_error.empty()) {
+        const ssize_t count = ReadBlock(fd, block.data(), block.size(), -1);
+        if (count < 0) {
+            m_error = std::strerror(errno);
+        } else if (count == 0) {
+            break;
+        } else {
+            scanner.Feed(std::span(block.data(), static_cast<std::size_t>(count)));
+        }
+    }
+    m_bytesRead = start + scanner.BytesConsumed();
+    m_everRead = m_error.empty();
+
+    // Beacons keep their file order among equal times; the new ones come after the old.
+    auto newFirst = m_beacons.begin() + static_cast<std::ptrdiff_t>(known);
+    if (!std::is_sorted(newFirst, m_beacons.end(), ByTime)) {
+        std::stable_sort(newFirst, m_beacons.end(), ByTime);
+    }
+    if (known > 0 && newFirst != m_beacons.end() && ByTime(*newFirst, *(newFirst - 1))) {
+        std::inplace_merge(m_beacons.begin(), newFirst, m_beacons.end(), ByTime);
+    }
+    if (!m_error.empty()) {
+        return Change::Failed;
+    }
+    if (!resumable) {
+        return Change::Grew;
+    }
+
+    // The next read starts after the last complete record or damaged stretch. When the bytes
+    // end inside a record, the state there is rebuilt by reading up to that point again.
+    const std::uint64_t boundary = scanner.BoundaryOffset();
+    if (scanner.InsideRecord()) {
+        restore();
+        collector.collecting = false;
+        CaptureScanner again(scratch, collector, kNoPumping);
+        for (std::uint64_t done = 0; done < boundary;) {
+            const ssize_t count =
+                ReadBlock(fd, block.data(), std::min<std::uint64_t>(block.size(), boundary - done),
+                          static_cast<off_t>(start + done));
+            if (count <= 0) {
+                // The bytes are gone (the file was cut meanwhile): read it all again next time.
+                m_everRead = false;
+                return Change::Grew;
+            }
+            again.Feed(std::span(block.data(), static_cast<std::size_t>(count)));
+            done += static_cast<std::uint64_t>(count);
+        }
+    }
+    m_resume.offset = start + boundary;
+    m_resume.frame = scratch.Frame;
+    m_resume.frameLength = scratch.FrameLength;
+    m_resume.escapePending = scratch.EscapePending;
+    m_resume.timestamp = scratch.CurrentTimestamp;
+    if (m_beacons.capacity() > m_beacons.size() + m_beacons.size() / 8) {
+        m_beacons.shrink_to_fit();
+    }
+    return Change::Grew;
+}
+
+}  // namespace keldar
