@@ -11,6 +11,7 @@
 #include "capture_audio.h"
 #include "output_file.h"
 #include "sample_capture.h"
+#include "station_history_sample.h"
 
 namespace {
 
@@ -24,8 +25,15 @@ int Usage(const std::string& problem = {}) {
         "usage: keldar-sample-generator [--beacons N] [--timestamps text|binary|none]\n"
         "                               [--other-every N] [--damaged-every N] [--seed N]\n"
         "                               [--audio FILE] OUTPUT\n"
+        "       keldar-sample-generator --history DAYS [--passes-per-day N]\n"
+        "                               [--beacons-per-pass N] [--spacing SECONDS]\n"
+        "                               [--seed N] FOLDER\n"
         "  --audio FILE  the frames also as 9600 baud G3RUH receiver audio (48 kHz 16-bit\n"
-        "                mono WAV, or bare samples when FILE ends in .s16)\n",
+        "                mono WAV, or bare samples when FILE ends in .s16)\n"
+        "  --history DAYS  a station's history: one capture a day for DAYS days from\n"
+        "                2024-05-17, named as the recorder names them\n"
+        "                (keldar-YYYYMMDD-HHMMSSZ.kss), each with several passes\n"
+        "                (default 6 a day, 450 beacons 2 s apart); never over a file\n",
         stderr);
     return 2;
 }
@@ -52,15 +60,22 @@ bool ParseCount(std::string_view text, Number maximum, Number& value) {
 
 int main(int argc, char** argv) {
     keldar::SampleRecipe recipe;
+    keldar::StationHistoryRecipe history;
+    bool historyWanted = false;
+    bool captureOptions = false;  // options that only a single capture takes
     const char* output = nullptr;
     const char* audio = nullptr;
     constexpr int kIntMax = std::numeric_limits<int>::max();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        int* count = arg == "--beacons"         ? &recipe.beacons
-                     : arg == "--other-every"   ? &recipe.otherFrameEvery
-                     : arg == "--damaged-every" ? &recipe.damagedEvery
-                                                : nullptr;
+        int* count = arg == "--beacons"            ? &recipe.beacons
+                     : arg == "--other-every"      ? &recipe.otherFrameEvery
+                     : arg == "--damaged-every"    ? &recipe.damagedEvery
+                     : arg == "--history"          ? &history.days
+                     : arg == "--passes-per-day"   ? &history.passesPerDay
+                     : arg == "--beacons-per-pass" ? &history.beaconsPerPass
+                     : arg == "--spacing"          ? &history.beaconSpacingSeconds
+                                                   : nullptr;
         if (count != nullptr || arg == "--seed") {
             if (i + 1 >= argc) {
                 return Usage(arg + " needs a number");
@@ -75,12 +90,19 @@ int main(int argc, char** argv) {
                              (count != nullptr ? std::to_string(kIntMax) : "4294967295") + ": " +
                              std::string(text));
             }
+            if (count == &history.days) {
+                historyWanted = true;
+            } else if (arg == "--beacons" || arg == "--other-every" || arg == "--damaged-every") {
+                captureOptions = true;
+            }
         } else if (arg == "--audio") {
             if (i + 1 >= argc || *argv[i + 1] == '\0' || audio != nullptr) {
                 return Usage("--audio needs one file name");
             }
             audio = argv[++i];
+            captureOptions = true;
         } else if (arg == "--timestamps" && i + 1 < argc) {
+            captureOptions = true;
             const std::string style = argv[++i];
             if (style == "text") {
                 recipe.timestamps = keldar::TimestampStyle::Text;
@@ -98,7 +120,24 @@ int main(int argc, char** argv) {
         }
     }
     if (output == nullptr) {
-        return Usage("no output file given");
+        return Usage(historyWanted ? "no output folder given" : "no output file given");
+    }
+    if (historyWanted) {
+        if (captureOptions) {
+            return Usage(
+                "--history writes its own captures: no --beacons, --timestamps, "
+                "--other-every, --damaged-every or --audio with it");
+        }
+        history.seed = recipe.seed;
+        if (std::string problem = keldar::StationHistoryRecipeProblem(history); !problem.empty()) {
+            return Usage(problem);
+        }
+        std::string error;
+        if (!keldar::WriteStationHistory(history, output, error)) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (audio != nullptr && std::string_view(audio) == output) {
         return Usage("the audio and the capture need two names");
