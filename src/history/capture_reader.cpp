@@ -90,8 +90,9 @@ void CaptureReader::Reset() {
     m_everRead = false;
 }
 
-CaptureReader::Change CaptureReader::Read(const std::string& path, DecodingState& scratch,
-                                          bool resumable, CaptureFileKinds kinds) {
+CaptureReader::Change CaptureReader::Read(const std::string& path,
+                                          std::unique_ptr<DecodingState>& scratch, bool resumable,
+                                          CaptureFileKinds kinds) {
     m_error.clear();
     Descriptor file;
     if (kinds == CaptureFileKinds::RegularOnly) {
@@ -122,7 +123,10 @@ CaptureReader::Change CaptureReader::Read(const std::string& path, DecodingState
     }
     m_device = status.st_dev;
     m_inode = status.st_ino;
-    return ReadFrom(file.fd, scratch, resumable) == Change::Failed ? Change::Failed : change;
+    if (!scratch) {
+        scratch = std::make_unique<DecodingState>();
+    }
+    return ReadFrom(file.fd, *scratch, resumable) == Change::Failed ? Change::Failed : change;
 }
 
 CaptureReader::Change CaptureReader::ReadFrom(int fd, DecodingState& scratch, bool resumable) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,12 @@ class CaptureReader {
 public:
     enum class Change { None, Grew, ReadAgain, Failed };
 
-    // Reads what is new. `scratch` is working space for the pass (its contents do not
-    // matter and are not kept); with `resumable` false the reader keeps nothing for a later
+    // Reads what is new. `scratch` is working space for the pass, made only when there is
+    // something to read (it is large) and handed on to the next reader; its contents do not
+    // matter and are not kept. With `resumable` false the reader keeps nothing for a later
     // read, and takes pipes and devices as well when `kinds` allows them.
-    Change Read(const std::string& path, DecodingState& scratch, bool resumable = true,
-                CaptureFileKinds kinds = CaptureFileKinds::RegularOnly);
+    Change Read(const std::string& path, std::unique_ptr<DecodingState>& scratch,
+                bool resumable = true, CaptureFileKinds kinds = CaptureFileKinds::RegularOnly);
 
     // The beacons with a time, in time order; beacons of the same time in file order.
     const std::vector<HistoryBeacon>& Beacons() const { return m_beacons; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace keldar {
@@ -89,17 +90,19 @@ bool StationHistory::Refresh() {
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> anyChange{false};
-    auto work = [&] {
-        std::unique_ptr<DecodingState> scratch;
+    std::size_t threads = m_options.threads > 0 ? static_cast<std::size_t>(m_options.threads)
+                                                : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::max<std::size_t>(1, std::min(threads, m_captures.size()));
+    if (m_scratch.size() < threads) {
+        m_scratch.resize(threads);
+    }
+    auto work = [&](std::unique_ptr<DecodingState>& scratch) {
         for (std::size_t i; (i = next++) < m_captures.size();) {
-            if (!scratch) {
-                scratch = std::make_unique<DecodingState>();
-            }
             Capture& capture = *m_captures[i];
             const std::size_t before = capture.reader.Beacons().size();
             const long long withoutTime = capture.reader.WithoutTime();
             const auto change =
-                capture.reader.Read(capture.path, *scratch, m_options.resumable, m_options.kinds);
+                capture.reader.Read(capture.path, scratch, m_options.resumable, m_options.kinds);
             if (change == CaptureReader::Change::ReadAgain ||
                 capture.reader.Beacons().size() != before ||
                 capture.reader.WithoutTime() != withoutTime) {
@@ -107,17 +110,15 @@ bool StationHistory::Refresh() {
             }
         }
     };
-    std::size_t threads = m_options.threads > 0 ? static_cast<std::size_t>(m_options.threads)
-                                                : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min(threads, m_captures.size());
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) {
-        helpers.emplace_back(work);
+        helpers.emplace_back(work, std::ref(m_scratch[t]));
     }
-    work();
+    work(m_scratch[0]);
     for (std::thread& helper : helpers) {
         helper.join();
     }
+    m_scratch.resize(1);
     return changed || anyChange;
 }
 

@@ -64,6 +64,9 @@ private:
     Options m_options;
     std::vector<std::unique_ptr<Capture>> m_captures;
     std::vector<std::string> m_sourceErrors;
+    // Working space of the reading threads, made when first needed; the first is kept for the
+    // next reads (a live history reads every few seconds, mostly the one capture recorded).
+    std::vector<std::unique_ptr<DecodingState>> m_scratch;
 };
 
 template <typename Visit>

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "capture_builder.h"
 #include "capture_scanner.h"
@@ -278,6 +280,50 @@ TEST(StationHistory, ReadingOnKeepsTheDecodingStateOfTheCapture) {
     EXPECT_EQ(VisitedCounts(history), VisitedCounts(once));
     // Beacon 4 has no timestamp record of its own and takes the one before it.
     EXPECT_EQ(VisitedCounts(history), (std::vector<int>{1, 2, 4}));
+}
+
+// A writer appends a recording in pieces that split records anywhere while the history is read
+// again and again; once the writer is done, one more read gives what reading the whole file
+// at once gives.
+TEST(StationHistory, ACaptureWrittenWhileItIsReadEndsUpWhole) {
+    TempCapture dir(Bytes{});
+    const fs::path path = dir.dir() / "live.kss";
+    const Bytes all =
+        GenerateSampleCapture({.beacons = 400, .otherFrameEvery = 3, .damagedEvery = 37});
+    Write(path, Bytes{});
+    StationHistory history({path.string()});
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread writer([&] {
+        std::size_t at = 0, piece = 1;
+        while (at < all.size()) {
+            const std::size_t size = std::min(piece, all.size() - at);
+            Write(path,
+                  Bytes(all.begin() + static_cast<std::ptrdiff_t>(at),
+                        all.begin() + static_cast<std::ptrdiff_t>(at + size)),
+                  std::ios::app);
+            at += size;
+            piece = piece * 7 % 4093 + 1;  // 1 to 4093 bytes
+            // On when the history has started another read, which may still be going on.
+            for (const int seen = reads; reads == seen;) {
+                std::this_thread::yield();
+            }
+        }
+        done = true;
+    });
+    while (!done) {
+        ++reads;
+        history.Refresh();
+    }
+    writer.join();
+    history.Refresh();
+
+    TempCapture whole(all);
+    StationHistory once({whole.path()});
+    once.Refresh();
+    EXPECT_EQ(VisitedCounts(history), VisitedCounts(once));
+    EXPECT_EQ(Passes(history).front().beacons, 400);
+    EXPECT_GT(reads, 40);
 }
 
 }  // namespace
