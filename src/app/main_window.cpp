@@ -580,6 +580,7 @@ void MainWindow::DecodeQueue() {
         return;
     }
     m_decoding = true;
+    m_beaconsCounted = 0;
     m_openAction->setEnabled(false);
     UpdateTlmFileMenu();
     for (int i = 0; i < count; ++i) {
@@ -595,6 +596,12 @@ void MainWindow::DecodeQueue() {
         if (!m_currentFile.isEmpty()) {
             m_browser.PointAtResult();
         }
+    }
+    if (m_beaconsCounted > m_state.BeaconCount) {
+        // The table is full: say that the rest is not lost.
+        m_statusLine->setText(QStringLiteral("%1 of %2 beacons shown - History shows all")
+                                  .arg(m_state.BeaconCount)
+                                  .arg(m_beaconsCounted));
     }
     m_openAction->setEnabled(true);
     m_decoding = false;
@@ -857,6 +864,7 @@ void MainWindow::AppendFrameLog(std::string_view line) {
 }
 
 void MainWindow::AppendBeaconLog(std::string_view line) {
+    ++m_beaconsCounted;  // the pass's one call per beacon, stored or not
     m_beaconLog->AddItem(Latin1(line));
 }
 

@@ -194,6 +194,8 @@ private:
     ImagePathOrigin m_imagePathOrigin = ImagePathOrigin::Default;
     QString m_configPath;  // conf.ini, read at start-up only
     bool m_decoding = false;
+    // Beacons an Open command's passes found, also those past the table's end.
+    long long m_beaconsCounted = 0;
 
     // Live reception: the receiver, the decode pass its frames go through, and the chart
     // replotted at most five times a second.

@@ -22,6 +22,7 @@
 #include "file_queue.h"
 #include "option_group.h"
 #include "picture_box.h"
+#include "sample_capture.h"
 #include "scroll_bar.h"
 #include "storage_controls.h"
 #include "window_fixture.h"
@@ -92,6 +93,7 @@ private slots:
     void toggleBeforeFirstSelectionDuringPass();
     void secondOpenDuringPassIsRefused();
     void capturesGivenOpenAsOneCommand();
+    void statusLineSaysWhenTheTableIsFull();
     void dropsOpenAsOneCommand();
     void dropDuringPassIsRefused();
     void tlmFileMenuFollowsTheStoredBeacons();
@@ -696,6 +698,20 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     ui.open->trigger();
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.beaconLog->ListCount(), 10);
+}
+
+void MainWindowTest::statusLineSaysWhenTheTableIsFull() {
+    Workspace workspace;
+    const QString small = workspace.Write("small.kss", GenerateSampleCapture({.beacons = 2}));
+    const QString large = workspace.Write("large.kss", GenerateSampleCapture({.beacons = 32766}));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.OpenCaptures({small, large});
+    QCOMPARE(window.State().BeaconCount, 32767);
+    QCOMPARE(ui.statusLine->text(), "32767 of 32768 beacons shown - History shows all");
+    // A command whose beacons all fit shows its last file, as always.
+    window.OpenCaptures({large});
+    QCOMPARE(ui.statusLine->text(), large);
 }
 
 namespace {
