@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history_loader.h"
+
+#include <QPointer>
+
+namespace keldar {
+
+HistoryLoader::HistoryLoader(std::vector<std::string> sources, int gapSeconds, QObject* parent)
+    : QObject(parent), m_history(std::move(sources)), m_gapSeconds(gapSeconds) {
+    // One job at a time, in the order asked: the history is never read and walked at once.
+    m_pool.setMaxThreadCount(1);
+}
+
+HistoryLoader::~HistoryLoader() {
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void HistoryLoader::Refresh() {
+    ++m_pending;
+    m_pool.start([this, parameters = m_parameters] { Work(true, parameters, false); });
+}
+
+void HistoryLoader::SetParameters(const std::array<int, kHistoryTraces>& parameters) {
+    m_parameters = parameters;
+    ++m_pending;
+    m_pool.start([this, parameters] { Work(false, parameters, true); });
+}
+
+void HistoryLoader::Work(bool refresh, std::array<int, kHistoryTraces> parameters, bool always) {
+    bool changed = false;
+    if (refresh) {
+        changed = m_history.Refresh() || !m_timeline;
+    }
+    if (changed) {
+        m_timeline =
+            std::make_shared<const HistoryTimeline>(BuildTimeline(m_history, m_gapSeconds));
+        m_series.clear();
+    }
+    if (!m_timeline) {
+        --m_pending;
+        return;  // nothing read yet: the first read will show the parameters
+    }
+    auto snapshot = std::make_shared<HistorySnapshot>();
+    snapshot->timeline = m_timeline;
+    snapshot->parameters = parameters;
+    std::map<int, std::shared_ptr<const std::vector<double>>> kept;
+    for (int slot = 0; slot < kHistoryTraces; ++slot) {
+        const int k = parameters[static_cast<std::size_t>(slot)];
+        if (k == 0) {
+            continue;
+        }
+        auto& series = m_series[k];
+        if (!series) {
+            series = std::make_shared<const std::vector<double>>(ParameterSeries(m_history, k));
+        }
+        snapshot->series[static_cast<std::size_t>(slot)] = series;
+        kept[k] = series;
+    }
+    m_series = std::move(kept);  // values of parameters no longer plotted are let go
+    for (const auto& capture : m_history.Captures()) {
+        if (!capture->reader.Error().empty()) {
+            snapshot->problems.push_back(capture->path + ": " + capture->reader.Error());
+        }
+    }
+    for (const std::string& error : m_history.SourceErrors()) {
+        snapshot->problems.push_back(error);
+    }
+    --m_pending;
+    if (changed || always) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, snapshot = std::shared_ptr<const HistorySnapshot>(std::move(snapshot))] {
+                emit SnapshotReady(snapshot);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+}  // namespace keldar
