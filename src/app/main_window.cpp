@@ -33,6 +33,7 @@
 #include "decode_capture_file.h"
 #include "file_dialog.h"
 #include "file_queue.h"
+#include "history_command.h"
 #include "info_window.h"
 #include "live_receiver.h"
 #include "live_sharing.h"
@@ -155,7 +156,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
       m_programDirectory(services.programDirectory.isEmpty() ? toolkit::ProgramDirectory()
                                                              : services.programDirectory),
       m_receiver(std::make_unique<LiveReceiver>()),
-      m_receiveDialog(services.receiveDialog) {
+      m_receiveDialog(services.receiveDialog),
+      m_historySources(services.historySources) {
     if (m_fileDialog == nullptr) {
         m_ownFileDialog = std::make_unique<toolkit::QtFileDialogAdapter>();
         m_fileDialog = m_ownFileDialog.get();
@@ -349,6 +351,7 @@ void MainWindow::BuildControls() {
 void MainWindow::BuildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("File"));
     m_openAction = m_fileMenu->addAction(QStringLiteral("Open"));
+    m_historyAction = m_fileMenu->addAction(QStringLiteral("History..."));
     m_receiveAction = m_fileMenu->addAction(QStringLiteral("Receive from Modem..."));
     m_stopReceivingAction = m_fileMenu->addAction(QStringLiteral("Stop Receiving"));
     m_stopReceivingAction->setEnabled(false);
@@ -361,6 +364,7 @@ void MainWindow::BuildMenus() {
     m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
 
     connect(m_openAction, &QAction::triggered, this, &MainWindow::OnOpen);
+    connect(m_historyAction, &QAction::triggered, this, &MainWindow::OnHistory);
     connect(m_receiveAction, &QAction::triggered, this, &MainWindow::OnReceive);
     connect(m_stopReceivingAction, &QAction::triggered, this, &MainWindow::OnStopReceiving);
     connect(m_exitAction, &QAction::triggered, this, &MainWindow::OnExit);
@@ -397,6 +401,7 @@ void MainWindow::NameControls() {
         {m_screenshotCanvas, "screenshotCanvas"},
         {m_fileMenu, "fileMenu"},
         {m_openAction, "openAction"},
+        {m_historyAction, "historyAction"},
         {m_receiveAction, "receiveAction"},
         {m_stopReceivingAction, "stopReceivingAction"},
         {m_exitAction, "exitAction"},
@@ -517,6 +522,16 @@ void MainWindow::OnOpen() {
             return;
     }
     DecodeQueue();
+}
+
+void MainWindow::OnHistory() {
+    const QStringList proposed = RememberedHistorySources();
+    const QStringList sources =
+        m_historySources ? m_historySources(this, proposed) : AskHistorySources(this, proposed);
+    if (!sources.isEmpty()) {
+        RememberHistorySources(sources);
+        OpenHistoryWindow(sources, m_programDirectory);
+    }
 }
 
 void MainWindow::OpenCaptures(const QStringList& paths) {

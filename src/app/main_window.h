@@ -56,6 +56,9 @@ struct WindowServices {
     // Asks where to receive from, starting from the remembered settings; nothing when the
     // user cancels. Empty: the Receive from Modem dialog.
     std::function<std::optional<ReceiveSettings>(QWidget*, const ReceiveSettings&)> receiveDialog;
+    // Asks which folders or files File > History... shows, proposing the last choice; nothing
+    // when the user cancels. Empty: a folder dialog.
+    std::function<QStringList(QWidget*, const QStringList&)> historySources;
 };
 
 // The program's working window: the parameter grid, the chart, the bottom bar, the
@@ -108,6 +111,8 @@ public:
 public slots:
     // File > Open: the file dialog, then the decode of the chosen captures.
     void OnOpen();
+    // File > History...: asks for the sources, then shows their history in a window of its own.
+    void OnHistory();
     // The Open command for these paths without the dialog (command line, drops): the queue
     // becomes these paths, which are decoded in order. Refused during a pass, and for none.
     void OpenCaptures(const QStringList& paths);
@@ -209,6 +214,7 @@ private:
     QTimer m_plotTimer;
     QElapsedTimer m_sinceLastPlot;
     std::function<std::optional<ReceiveSettings>(QWidget*, const ReceiveSettings&)> m_receiveDialog;
+    std::function<QStringList(QWidget*, const QStringList&)> m_historySources;
 
     QWidget* m_inner = nullptr;
     toolkit::OptionButtonGroup* m_parameterSelectors = nullptr;
@@ -230,6 +236,7 @@ private:
     toolkit::PictureBox* m_screenshotCanvas = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_openAction = nullptr;
+    QAction* m_historyAction = nullptr;
     QAction* m_receiveAction = nullptr;
     QAction* m_stopReceivingAction = nullptr;
     QAction* m_exitAction = nullptr;

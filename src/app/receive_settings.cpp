@@ -6,15 +6,10 @@
 
 namespace keldar {
 
-namespace {
-
-// The user's keldar settings file, beside the configuration of the other keldar programs.
 QSettings UserSettings() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("keldar"),
                      QStringLiteral("keldar"));
 }
-
-}  // namespace
 
 QString DefaultCaptureFolder() {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
@@ -20,6 +22,8 @@
 
 #include "chart.h"
 #include "file_queue.h"
+#include "history_command.h"
+#include "history_window.h"
 #include "option_group.h"
 #include "picture_box.h"
 #include "sample_capture.h"
@@ -94,6 +98,7 @@ private slots:
     void secondOpenDuringPassIsRefused();
     void capturesGivenOpenAsOneCommand();
     void statusLineSaysWhenTheTableIsFull();
+    void historyOpensAWindowOfItsOwn();
     void dropsOpenAsOneCommand();
     void dropDuringPassIsRefused();
     void tlmFileMenuFollowsTheStoredBeacons();
@@ -712,6 +717,36 @@ void MainWindowTest::statusLineSaysWhenTheTableIsFull() {
     // A command whose beacons all fit shows its last file, as always.
     window.OpenCaptures({large});
     QCOMPARE(ui.statusLine->text(), large);
+}
+
+void MainWindowTest::historyOpensAWindowOfItsOwn() {
+    Workspace workspace;
+    // The remembered choice goes to a settings file of the test's own.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    const QString folder = workspace.directory.path() + "/captures";
+    QVERIFY(QDir().mkpath(folder));
+    workspace.Write("captures/keldar-20240517-000000Z.kss", GenerateSampleCapture({.beacons = 3}));
+    QStringList proposed;
+    WindowServices services = workspace.Services();
+    services.historySources = [&](QWidget*, const QStringList& offered) {
+        proposed = offered;
+        return QStringList{folder};
+    };
+    MainWindow window(services);
+    Find<QAction>(window, "historyAction")->trigger();
+    HistoryWindow* history = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        history = history != nullptr ? history : qobject_cast<HistoryWindow*>(widget);
+    }
+    QVERIFY(history != nullptr);
+    QVERIFY(history->isVisible());
+    QVERIFY(!proposed.isEmpty());
+    QTRY_VERIFY(history->Snapshot() != nullptr);
+    QCOMPARE(history->Snapshot()->timeline->seconds.size(), std::size_t{3});
+    // The choice is remembered for the next time.
+    QCOMPARE(RememberedHistorySources(), QStringList{folder});
+    history->close();
 }
 
 namespace {

@@ -138,7 +138,7 @@ public:
     AnsweringDialog dialog;
     RecordingMessages messages;
 
-    WindowServices Services() { return {&dialog, &messages, directory.path(), {}}; }
+    WindowServices Services() { return {&dialog, &messages, directory.path(), {}, {}}; }
     // The services with a Receive dialog that answers `settings`.
     WindowServices ReceivingServices(const ReceiveSettings& settings) {
         WindowServices services = Services();
