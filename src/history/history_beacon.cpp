@@ -50,12 +50,16 @@ HistoryBeacon HistoryBeacon::Of(BeaconTime time, const FrameBuffer& frame) {
 }
 
 void HistoryBeacon::DecodeValues(BeaconRecord& record) const {
-    // The decoder reads no other position, so a frame with only these set decodes the same.
     FrameBuffer frame;
+    DecodeValues(record, frame);
+}
+
+void HistoryBeacon::DecodeValues(BeaconRecord& record, FrameBuffer& scratch) const {
+    // The decoder reads no other position, so the bytes elsewhere in the frame do not matter.
     for (std::size_t i = 0; i < kValuePositions.size(); ++i) {
-        frame.StoreInRange(kValuePositions[i], valueBytes[i]);
+        scratch.StoreInRange(kValuePositions[i], valueBytes[i]);
     }
-    DecodeBeaconValues(frame, record);
+    DecodeBeaconValues(scratch, record);
 }
 
 }  // namespace keldar

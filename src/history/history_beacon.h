@@ -28,6 +28,8 @@ struct HistoryBeacon {
 
     // The same 27 values the decoder stores for this beacon, in record.Values[1..27].
     void DecodeValues(BeaconRecord& record) const;
+    // The same, with a frame buffer to work in that is used again from beacon to beacon.
+    void DecodeValues(BeaconRecord& record, FrameBuffer& scratch) const;
 };
 static_assert(sizeof(HistoryBeacon) == 64, "a history beacon stays at 64 bytes");
 

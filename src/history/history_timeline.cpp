@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "parallel_for.h"
+
 namespace keldar {
 
 HistoryTimeline BuildTimeline(const StationHistory& history, int gapSeconds) {
@@ -32,12 +34,24 @@ HistoryTimeline BuildTimeline(const StationHistory& history, int gapSeconds) {
 }
 
 std::vector<double> ParameterSeries(const StationHistory& history, int k) {
+    // The captures' values are decoded in parallel, then laid out in time order.
+    const auto& captures = history.Captures();
+    std::vector<std::vector<double>> decoded(captures.size());
+    ParallelFor(captures.size(), 0, [&](std::size_t c, std::size_t) {
+        const auto& beacons = captures[c]->reader.Beacons();
+        decoded[c].resize(beacons.size());
+        FrameBuffer frame;
+        BeaconRecord record;
+        for (std::size_t i = 0; i < beacons.size(); ++i) {
+            beacons[i].DecodeValues(record, frame);
+            decoded[c][i] = record.Value(k);
+        }
+    });
     std::vector<double> values;
     values.reserve(history.BeaconsWithTime());
-    BeaconRecord record;
-    history.VisitInTimeOrder([&](const HistoryBeacon& beacon, std::size_t) {
-        beacon.DecodeValues(record);
-        values.push_back(record.Value(k));
+    history.VisitInTimeOrder([&](const HistoryBeacon& beacon, std::size_t c) {
+        values.push_back(
+            decoded[c][static_cast<std::size_t>(&beacon - captures[c]->reader.Beacons().data())]);
     });
     return values;
 }

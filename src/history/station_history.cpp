@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include "parallel_for.h"
+
 namespace keldar {
 
 namespace {
@@ -88,36 +90,24 @@ bool StationHistory::Refresh() {
     changed = changed || old != m_captures.end();
     m_captures = std::move(captures);
 
-    std::atomic<std::size_t> next{0};
     std::atomic<bool> anyChange{false};
-    std::size_t threads = m_options.threads > 0 ? static_cast<std::size_t>(m_options.threads)
-                                                : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::max<std::size_t>(1, std::min(threads, m_captures.size()));
-    if (m_scratch.size() < threads) {
-        m_scratch.resize(threads);
-    }
-    auto work = [&](std::unique_ptr<DecodingState>& scratch) {
-        for (std::size_t i; (i = next++) < m_captures.size();) {
-            Capture& capture = *m_captures[i];
-            const std::size_t before = capture.reader.Beacons().size();
-            const long long withoutTime = capture.reader.WithoutTime();
-            const auto change =
-                capture.reader.Read(capture.path, scratch, m_options.resumable, m_options.kinds);
-            if (change == CaptureReader::Change::ReadAgain ||
-                capture.reader.Beacons().size() != before ||
-                capture.reader.WithoutTime() != withoutTime) {
-                anyChange = true;
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        helpers.emplace_back(work, std::ref(m_scratch[t]));
-    }
-    work(m_scratch[0]);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    const std::size_t workers = m_options.threads > 0
+                                    ? static_cast<std::size_t>(m_options.threads)
+                                    : std::max(1u, std::thread::hardware_concurrency());
+    m_scratch.resize(std::max(m_scratch.size(), workers));
+    ParallelFor(m_captures.size(), static_cast<int>(workers),
+                [&](std::size_t i, std::size_t worker) {
+                    Capture& capture = *m_captures[i];
+                    const std::size_t before = capture.reader.Beacons().size();
+                    const long long withoutTime = capture.reader.WithoutTime();
+                    const auto change = capture.reader.Read(capture.path, m_scratch[worker],
+                                                            m_options.resumable, m_options.kinds);
+                    if (change == CaptureReader::Change::ReadAgain ||
+                        capture.reader.Beacons().size() != before ||
+                        capture.reader.WithoutTime() != withoutTime) {
+                        anyChange = true;
+                    }
+                });
     m_scratch.resize(1);
     return changed || anyChange;
 }
