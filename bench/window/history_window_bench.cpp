@@ -143,7 +143,7 @@ void BM_FourTraces(benchmark::State& state) {
     const QByteArray picture = qgetenv("KELDAR_HISTORY_PICTURE");
     if (!picture.isEmpty()) {
         const auto& seconds = window.Snapshot()->timeline->seconds;
-        plot->ShowTime(seconds.front() + 40 * 86400, seconds.front() + 50 * 86400);
+        plot->ShowTime(seconds.front() + 40 * 86400, seconds.front() + 43 * 86400);
         plot->replot(QCustomPlot::rpImmediateRefresh);
         window.grab().save(QString::fromLocal8Bit(picture));
     }

@@ -131,6 +131,11 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
                                    QStringLiteral("at (UTC)"), QStringLiteral("Mean"),
                                    QStringLiteral("Count"), QStringLiteral("Last")});
     m_statistics->setMaximumHeight(130);
+    const int timeWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("2024-05-17 00:00:00.000")) + 12;
+    m_statistics->setColumnWidth(0, 200);
+    m_statistics->setColumnWidth(2, timeWidth);
+    m_statistics->setColumnWidth(4, timeWidth);
 
     m_passList = new QTreeWidget(this);
     m_passList->setObjectName(QStringLiteral("passList"));
@@ -149,6 +154,7 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
     sides->addWidget(middle);
     sides->addWidget(m_passList);
     sides->setStretchFactor(1, 1);
+    sides->setSizes({200, 700, 460});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_status);
     layout->addWidget(sides, 1);
@@ -351,6 +357,11 @@ void HistoryWindow::ShowPasses() {
     m_passList->clear();
     m_passList->setColumnCount(static_cast<int>(headers.size()));
     m_passList->setHeaderLabels(headers);
+    const int timeWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("2024-05-17 00:00:00.000")) + 12;
+    m_passList->setColumnWidth(kPassNumber,
+                               fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    m_passList->setColumnWidth(kPassStart, timeWidth);
     if (m_snapshot) {
         QList<QTreeWidgetItem*> items;
         const auto& passes = m_snapshot->timeline->passes;

@@ -69,7 +69,7 @@ std::int64_t PassStartInDay(const StationHistoryRecipe& recipe, int day, int pas
     // The passes come some minutes earlier each day, as a sun-synchronous orbit's do against
     // the station, within the free part of their share.
     const std::int64_t free = share - length;
-    const std::int64_t drift = (std::int64_t{day} * 23 * 60000) % (free / 2 + 1);
+    const std::int64_t drift = (std::int64_t{day} * 23 * 60) % (free / 2000 + 1) * 1000;
     return pass * share + free / 2 - drift + 7 * 1000;
 }
 
