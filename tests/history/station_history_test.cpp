@@ -82,9 +82,25 @@ TEST(StationHistory, OrderIsTimeThenPathThenFileOrder) {
 }
 
 // Each capture starts from a fresh decoding state: a capture without timestamp records does
-// not take the last timestamp of the capture before it.
+// not take the last timestamp of the capture before it, and a position its first beacon leaves
+// unwritten (a FESC before an ordinary byte) holds 0, not a byte of another capture.
 TEST(StationHistory, EachCaptureIsReadOnItsOwn) {
     TempCapture dir(Bytes{});
+    Bytes unwritten = BeaconBuilder().U16(34, 0x0155).Content();
+    unwritten[33] = kFesc;  // position 34, the commands count's low byte
+    Write(dir.dir() / "a.kss", Concat({BeaconAt(Utc(kStart), 0x0155),
+                                       KissRecord(TextTimestampContent(Utc(kStart + 1000)))}));
+    Write(dir.dir() / "a2.kss", Concat({KissRecord(TextTimestampContent(Utc(kStart + 2000))),
+                                        Bytes{kFend}, unwritten, Bytes{kFend}}));
+    for (int threads : {1, 2}) {
+        StationHistory history({(dir.dir() / "a.kss").string(), (dir.dir() / "a2.kss").string()},
+                               {.threads = threads});
+        history.Refresh();
+        EXPECT_EQ(VisitedCounts(history), (std::vector<int>{0x0155, 0x0100})) << threads;
+    }
+    fs::remove(dir.dir() / "a.kss");
+    fs::remove(dir.dir() / "a2.kss");
+
     Write(dir.dir() / "a.kss", BeaconAt(Utc(kStart), 1));
     Write(dir.dir() / "b.kss", Concat({BeaconAt("", 2), BeaconAt("", 3)}));
     Write(dir.dir() / "c.KSS", BeaconAt("not a time", 4));
