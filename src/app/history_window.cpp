@@ -311,7 +311,8 @@ void HistoryWindow::Show(std::shared_ptr<const HistorySnapshot> snapshot) {
         }
         // The line breaks between passes: a gap point between them draws nothing.
         QVector<QCPGraphData> points;
-        points.reserve(static_cast<qsizetype>(series->size() + timeline.passes.size()));
+        const std::size_t pointCount = series->size() + timeline.passes.size();
+        points.reserve(static_cast<qsizetype>(pointCount));
         for (std::size_t i = 0; i < series->size(); ++i) {
             if (i > 0 && timeline.passOf[i] != timeline.passOf[i - 1]) {
                 points.append(QCPGraphData((timeline.seconds[i - 1] + timeline.seconds[i]) / 2,
