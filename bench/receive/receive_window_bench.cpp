@@ -40,7 +40,7 @@ void BM_ReceivedBeaconToGrid(benchmark::State& state) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, directory.path());
     LocalModem modem;
     SilentMessages messages;
-    keldar::WindowServices services{nullptr, &messages, directory.path(), {}};
+    keldar::WindowServices services{nullptr, &messages, directory.path(), {}, {}};
     const keldar::ReceiveSettings settings{"127.0.0.1", modem.Port(),
                                            directory.filePath("captures")};
     services.receiveDialog = [&](QWidget*, const keldar::ReceiveSettings&) {

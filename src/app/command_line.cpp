@@ -21,6 +21,8 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments,
                 help = true;
             } else if (argument == QLatin1String("--version")) {
                 version = true;
+            } else if (argument == QLatin1String("--history")) {
+                line.history = true;
             } else if (line.error.isEmpty()) {
                 line.error = QStringLiteral(
                                  "keldar: unknown option %1\n"
@@ -47,10 +49,13 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments,
 QString WindowUsageText() {
     return QStringLiteral(
         "Usage: keldar [OPTION] [CAPTURE...]\n"
+        "       keldar --history [PATH...]\n"
         "Shows the Keldar Telemetry Decoder's window. Captures given on the command line are\n"
         "opened once the window is shown, as one File > Open command of them would: beacons\n"
         "of all files are numbered on from each other.\n"
         "\n"
+        "      --history  also show the History window of the PATHs (folders: every .kss\n"
+        "                 below them; files), or of the last ones it showed\n"
         "  -h, --help     show this help and exit\n"
         "      --version  show the version and exit\n"
         "      --         the arguments that follow are captures, even when they start with -\n");

@@ -16,6 +16,9 @@ struct WindowCommandLine {
     Action action = Action::Run;
     // Absolute paths with native separators, in the order given.
     QStringList captures;
+    // --history: the paths are the History window's sources (none: the remembered ones),
+    // shown beside the main window, instead of captures to open.
+    bool history = false;
     QString error;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "history_command.h"
 #include "main_window.h"
 #include "services.h"
 
@@ -74,7 +75,9 @@ int main(int argc, char* argv[]) {
         window.move(frame.topLeft());
     }
     window.show();
-    if (!line.captures.isEmpty()) {
+    if (line.history) {
+        keldar::OpenHistoryWindow(line.captures, keldar::toolkit::ProgramDirectory());
+    } else if (!line.captures.isEmpty()) {
         // Once the window is up: the decode pass shows its progress in it.
         QTimer::singleShot(0, &window, [&window, &line] { window.OpenCaptures(line.captures); });
     }

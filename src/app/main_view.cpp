@@ -265,6 +265,7 @@ void MainView::BuildMenus() {
     QMenuBar* bar = window.menuBar();
     fileMenu = bar->addMenu(QStringLiteral("File"));
     openAction = fileMenu->addAction(QStringLiteral("Open"));
+    historyAction = fileMenu->addAction(QStringLiteral("History..."));
     receiveAction = fileMenu->addAction(QStringLiteral("Receive from Modem..."));
     stopReceivingAction = fileMenu->addAction(QStringLiteral("Stop Receiving"));
     stopReceivingAction->setEnabled(false);
@@ -302,6 +303,7 @@ void MainView::NameControls() {
         {screenshotCanvas, "screenshotCanvas"},
         {fileMenu, "fileMenu"},
         {openAction, "openAction"},
+        {historyAction, "historyAction"},
         {receiveAction, "receiveAction"},
         {stopReceivingAction, "stopReceivingAction"},
         {frameLogAction, "frameLogAction"},

@@ -56,7 +56,8 @@ public:
     // - innerArea, chartFrame, chart, barsCheckBox, timestampLabel, menuRule;
     // - the bottom bar: screenshotButton, statusLine, counter, beaconScrollBar;
     // - never shown: screenshotCanvas;
-    // - menus: fileMenu, openAction, receiveAction, stopReceivingAction, frameLogAction,
+    // - menus: fileMenu, openAction, historyAction, receiveAction, stopReceivingAction,
+    // frameLogAction,
     //   exitAction, tlmFileMenu, writeCsvAction, writeTlmAction, infoAction.
     // The object name of grid control `role` ("parameterSelector", "valueBox", "unitLabel")
     // of parameter k.
@@ -109,6 +110,7 @@ public:
     toolkit::PictureBox* screenshotCanvas = nullptr;
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
+    QAction* historyAction = nullptr;
     QAction* receiveAction = nullptr;
     QAction* stopReceivingAction = nullptr;
     QAction* frameLogAction = nullptr;

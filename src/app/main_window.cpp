@@ -16,6 +16,7 @@
 #include "config_file.h"
 #include "file_dialog.h"
 #include "frame_log_window.h"
+#include "history_command.h"
 #include "info_window.h"
 #include "live_receiver.h"
 #include "main_view.h"
@@ -38,7 +39,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
       m_fileDialog(services.fileDialog),
       m_messageBox(services.messageBox),
       m_programDirectory(services.programDirectory.isEmpty() ? toolkit::ProgramDirectory()
-                                                             : services.programDirectory) {
+                                                             : services.programDirectory),
+      m_historySources(services.historySources) {
     if (m_fileDialog == nullptr) {
         m_ownFileDialog = std::make_unique<toolkit::QtFileDialogAdapter>();
         m_fileDialog = m_ownFileDialog.get();
@@ -102,6 +104,7 @@ void MainWindow::ConnectControls() {
     connect(view.screenshotButton, &QPushButton::clicked, this, &MainWindow::OnScreenshot);
 
     connect(view.openAction, &QAction::triggered, this, &MainWindow::OnOpen);
+    connect(view.historyAction, &QAction::triggered, this, &MainWindow::OnHistory);
     connect(view.receiveAction, &QAction::triggered, this, &MainWindow::OnReceive);
     connect(view.stopReceivingAction, &QAction::triggered, this, &MainWindow::OnStopReceiving);
     connect(view.frameLogAction, &QAction::triggered, this, &MainWindow::OnFrameLog);
@@ -168,6 +171,16 @@ void MainWindow::OnOpen() {
 
 void MainWindow::OpenCaptures(const QStringList& paths) {
     m_open->OpenCaptures(paths);
+}
+
+void MainWindow::OnHistory() {
+    const QStringList proposed = RememberedHistorySources();
+    const QStringList sources =
+        m_historySources ? m_historySources(this, proposed) : AskHistorySources(this, proposed);
+    if (!sources.isEmpty()) {
+        RememberHistorySources(sources);
+        OpenHistoryWindow(sources, m_programDirectory);
+    }
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

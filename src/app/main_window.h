@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "beacon_browser.h"
@@ -34,6 +35,9 @@ struct WindowServices {
     // Asks where to receive from, starting from the remembered settings; nothing when the
     // user cancels. Empty: the Receive from Modem dialog.
     ReceiveDialogFunction receiveDialog;
+    // Asks which folders or files File > History... shows, proposing the last choice; nothing
+    // when the user cancels. Empty: a folder dialog.
+    std::function<QStringList(QWidget*, const QStringList&)> historySources;
 };
 
 // The program's working window: wires its view (the controls, see MainView for their names),
@@ -74,6 +78,8 @@ public slots:
     void OnOpen();
     // The Open command for these paths without the dialog (command line, drops).
     void OpenCaptures(const QStringList& paths);
+    // File > History...: asks for the sources, then shows their history in a window of its own.
+    void OnHistory();
     // File > Receive from Modem... and File > Stop Receiving.
     void OnReceive();
     void OnStopReceiving();
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<FrameLogWindow> m_frameLogWindow;
     std::unique_ptr<OpenCommand> m_open;
     std::unique_ptr<LiveSession> m_live;
+    std::function<QStringList(QWidget*, const QStringList&)> m_historySources;
 };
 
 }  // namespace keldar

@@ -131,6 +131,7 @@ void OpenCommand::DecodeQueue() {
         return;
     }
     m_decoding = true;
+    m_beaconsFound = 0;
     emit decodingChanged();
     m_worker->Start(m_queue, m_parts.state);
 }
@@ -170,6 +171,8 @@ void OpenCommand::Apply(const DecodeBatch& batch) {
     for (const std::string& line : batch.beaconLog) {
         m_parts.logs.AddBeaconLine(line);
     }
+    // One beacon log line for every beacon, stored or not.
+    m_beaconsFound += static_cast<long long>(batch.beaconLog.size());
     emit progressed();
 }
 
@@ -186,6 +189,13 @@ void OpenCommand::EndPass() {
         return;
     }
     m_worker->TakeLeftState(m_parts.state);
+    if (m_beaconsFound > m_parts.state.BeaconCount) {
+        // The table is full: say that the rest is not lost.
+        m_parts.view.statusLine->setText(
+            QStringLiteral("%1 of %2 beacons shown - History shows all")
+                .arg(m_parts.state.BeaconCount)
+                .arg(m_beaconsFound));
+    }
     m_decoding = false;
     emit decodingChanged();
 }

@@ -95,6 +95,8 @@ private:
     QStringList m_queue;
     QString m_currentFile;
     bool m_decoding = false;
+    // Beacons the command's pass found, also those past the table's end.
+    long long m_beaconsFound = 0;
 };
 
 }  // namespace keldar

@@ -7,8 +7,10 @@
 
 namespace keldar {
 
-QString ConfigFilePath(const QString& programDirectory) {
-    QString beside = programDirectory + QDir::separator() + QStringLiteral("conf.ini");
+namespace {
+
+QString SettingsFilePath(const QString& programDirectory, const QString& name) {
+    QString beside = programDirectory + QDir::separator() + name;
     if (QFileInfo::exists(beside)) {
         return beside;
     }
@@ -17,7 +19,17 @@ QString ConfigFilePath(const QString& programDirectory) {
     if (userConfig.isEmpty()) {
         return beside;
     }
-    return QDir::toNativeSeparators(userConfig + QStringLiteral("/keldar/conf.ini"));
+    return QDir::toNativeSeparators(userConfig + QStringLiteral("/keldar/") + name);
+}
+
+}  // namespace
+
+QString ConfigFilePath(const QString& programDirectory) {
+    return SettingsFilePath(programDirectory, QStringLiteral("conf.ini"));
+}
+
+QString LimitsFilePath(const QString& programDirectory) {
+    return SettingsFilePath(programDirectory, QStringLiteral("limits.ini"));
 }
 
 QString DefaultImagePath(const QString& programDirectory) {

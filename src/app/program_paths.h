@@ -9,6 +9,9 @@ namespace keldar {
 // (~/.config/keldar/conf.ini), because an installed program's directory is not the user's.
 QString ConfigFilePath(const QString& programDirectory);
 
+// Where the window looks for limits.ini: in the same places as for conf.ini, by the same rule.
+QString LimitsFilePath(const QString& programDirectory);
+
 // The default prefix of screenshot file names, ending with a separator: the program's directory
 // when files can be created in it, else the user's pictures folder.
 QString DefaultImagePath(const QString& programDirectory);

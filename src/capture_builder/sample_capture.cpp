@@ -17,16 +17,19 @@ std::int16_t ClampS16(double v) {
     return static_cast<std::int16_t>(std::lround(std::fmin(std::fmax(v, -32768), 32767)));
 }
 
-// One beacon at `t` seconds into the pass; the raw values invert the decoder's scalings.
-Bytes BeaconAt(int number, double t, std::mt19937& random) {
+}  // namespace
+
+// The raw values invert the decoder's scalings.
+Bytes SampleBeacon(long long number, double t, std::mt19937& random) {
     std::normal_distribution<double> noise(0, 1);
     const double orbit = 2 * 3.14159265358979 * t / 5700;  // 95-minute orbit
     const bool eclipse = std::sin(orbit) < -0.3;
     const double sun = eclipse ? 0 : std::fmax(std::sin(orbit + 0.3), 0.05);
 
     BeaconBuilder beacon("KELDAR", 0, "KLD1", 1);
-    beacon.U16(34, static_cast<std::uint16_t>(1200 + number + number / 3));  // commands since boot
-    const double boardTemp = 18 + 6 * sun + 0.2 * noise(random);             // C
+    // Commands since boot, counting on (and wrapping round as the 16-bit counter does).
+    beacon.U16(34, static_cast<std::uint16_t>(1200 + number + number / 3));
+    const double boardTemp = 18 + 6 * sun + 0.2 * noise(random);  // C
     beacon.S16(104, ClampS16(boardTemp * 256));
     beacon.S16(140, ClampS16((boardTemp + 3.5) * 256));
     beacon.S16(142, ClampS16((boardTemp - 1.25) * 256));
@@ -54,8 +57,6 @@ Bytes BeaconAt(int number, double t, std::mt19937& random) {
     return beacon.Record();
 }
 
-}  // namespace
-
 Bytes GenerateSampleCapture(const SampleRecipe& recipe) {
     Bytes capture;
     capture.reserve(static_cast<std::size_t>(recipe.beacons) * 320);
@@ -79,7 +80,7 @@ bool WriteSampleCapture(const SampleRecipe& recipe,
         } else if (recipe.timestamps == TimestampStyle::Binary) {
             Append(piece, KissRecord(BinaryTimestampContent(static_cast<std::uint64_t>(ms))));
         }
-        Append(piece, BeaconAt(n, t, random));
+        Append(piece, SampleBeacon(n, t, random));
         if (recipe.otherFrameEvery > 0 &&
             n % recipe.otherFrameEvery == recipe.otherFrameEvery - 1) {
             Append(piece, KissRecord(OtherFrameContent("CQ", "DL0ABC", 40 + n % 60, 0x41)));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <span>
 
 #include "capture_builder.h"
@@ -27,6 +28,11 @@ struct SampleRecipe {
     int damagedEvery = 0;
     std::uint32_t seed = 1;
 };
+
+// Beacon `number` of a simulated mission, `t` seconds after its start: temperatures and solar
+// panels follow a 95-minute orbit with its eclipse, the battery dips in eclipse, the counters
+// rise. The same random numbers give the same beacon.
+Bytes SampleBeacon(long long number, double t, std::mt19937& random);
 
 // A capture with plausible housekeeping values that drift over the pass (temperatures,
 // battery, solar panels going in and out of eclipse, photometer counts).

@@ -55,7 +55,9 @@ bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
     while (next != end && !m_stopped) {
         const std::uint8_t* sliceEnd =
             end - next > m_budget ? next + m_budget : end;  // m_budget is always above 0 here
-        next = Scan(next, sliceEnd);
+        const std::uint8_t* stopped = Scan(next, sliceEnd);
+        m_consumed += static_cast<std::uint64_t>(stopped - next);
+        next = stopped;
         if (m_budget <= 0) {
             m_budget = m_spacing.checkBytes;
             m_stopped = m_sink.StopRequested();
@@ -96,12 +98,11 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
 
     while (next != end) {
         if (phase == Phase::BetweenRecords) {
-            if (*next++ == kFend) {
-                length = 0;
-                phase = Phase::InsideRecord;
-            } else {
-                phase = Phase::DamagedStretch;
-            }
+            // A record or a damaged stretch starts here: a resumed read starts again here.
+            m_boundary = m_consumed + static_cast<std::uint64_t>(next - begin);
+            const bool opening = *next++ == kFend;
+            length = opening ? 0 : length;
+            phase = opening ? Phase::InsideRecord : Phase::DamagedStretch;
             continue;
         }
         if (nextFend < next) {

@@ -25,6 +25,15 @@ public:
     // sink asked the pass to stop.
     bool Finish();
 
+    // Bytes consumed so far, and how many of them lie before the end of the last record or
+    // damaged stretch: a reader that resumes a growing capture starts again there.
+    std::uint64_t BytesConsumed() const { return m_consumed; }
+    std::uint64_t BoundaryOffset() const {
+        return m_phase == Phase::BetweenRecords ? m_consumed : m_boundary;
+    }
+    // The consumed bytes end inside a record, which more bytes may still complete.
+    bool InsideRecord() const { return m_phase == Phase::InsideRecord; }
+
 private:
     enum class Phase { BetweenRecords, DamagedStretch, InsideRecord };
 
@@ -37,6 +46,8 @@ private:
     Phase m_phase = Phase::BetweenRecords;
     bool m_stopped = false;
     long m_budget;  // bytes left before the next question to the sink
+    std::uint64_t m_consumed = 0;
+    std::uint64_t m_boundary = 0;  // where the record or damaged stretch in progress started
 };
 
 }  // namespace keldar

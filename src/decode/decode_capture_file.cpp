@@ -23,25 +23,12 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a regular file without waiting: opening a pipe with no writer would block, so the
-// file is opened non-blocking, looked at, and only then read as usual.
+// Opens a regular file as OpenRegularCaptureFile does, as a stream.
 File OpenRegularFile(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenRegularCaptureFile(path, error);
     if (fd < 0) {
-        error = std::strerror(errno);
         return nullptr;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        error = std::strerror(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        error = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    }
-    if (!error.empty()) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     File file(::fdopen(fd, "rb"));
     if (!file) {
         error = std::strerror(errno);
@@ -88,6 +75,28 @@ DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner, std::si
 }
 
 }  // namespace
+
+// A pipe with no writer would block the opening, so the file is opened non-blocking, looked
+// at, and only then switched back to ordinary blocking reads.
+int OpenRegularCaptureFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    }
+    if (!error.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state, DecodeSink& sink,
                                 const StopCheckSpacing& spacing, std::size_t blockBytes,

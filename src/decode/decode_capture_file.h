@@ -27,6 +27,10 @@ enum class CaptureFileKinds {
     RegularOnly,  // anything else is reported as unreadable, without waiting on it
 };
 
+// Opens a regular file for reading without ever waiting on it; anything else (a pipe, a
+// device, a folder) is refused with the reason in `error`. Returns the descriptor, or -1.
+int OpenRegularCaptureFile(const std::string& path, std::string& error);
+
 // The decode pass over one capture file: scans the file's records into the sink and the beacon
 // table. A file that cannot be opened or read gives what was read of it (a read error ends the
 // scan like the end of the file). What the window does around a file (empty value boxes and a

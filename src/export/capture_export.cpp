@@ -46,7 +46,7 @@ ExportOutcome ExportCaptures(OutputSelector selector, std::span<const std::strin
             break;
         }
         if (!decoded.readCompletely) {
-            report(Shown(capture) + ": " + decoded.error);
+            report(CaptureProblem(capture, decoded.error));
             outcome.captureFailed = true;
         }
     }
@@ -61,9 +61,9 @@ ExportOutcome ExportCaptures(OutputSelector selector, std::span<const std::strin
     return outcome;
 }
 
-ExportOutcome ExportCapturesToFile(OutputSelector selector, const std::string& path,
-                                   std::span<const std::string> captures,
-                                   const ProblemReport& problems, CaptureFileKinds kinds) {
+ExportOutcome ExportToFile(const std::string& path, std::span<const std::string> captures,
+                           const ProblemReport& problems, const CaptureWriting& write,
+                           CaptureFileKinds kinds) {
     const ProblemReport report = Showing(problems);
     for (const std::string& capture : captures) {
         if (SameFile(path, capture)) {
@@ -77,7 +77,7 @@ ExportOutcome ExportCapturesToFile(OutputSelector selector, const std::string& p
         report(error);
         return {.outputFailed = true};
     }
-    ExportOutcome outcome = ExportCaptures(selector, captures, file, problems, kinds);
+    ExportOutcome outcome = write(file);
     if (outcome.noneOpened) {
         // The file stays as it was: the temporary one goes with `file`.
         return outcome;
@@ -91,6 +91,19 @@ ExportOutcome ExportCapturesToFile(OutputSelector selector, const std::string& p
         outcome.outputFailed = true;
     }
     return outcome;
+}
+
+ExportOutcome ExportCapturesToFile(OutputSelector selector, const std::string& path,
+                                   std::span<const std::string> captures,
+                                   const ProblemReport& report, CaptureFileKinds kinds) {
+    return ExportToFile(
+        path, captures, report,
+        [&](TextSink& sink) { return ExportCaptures(selector, captures, sink, report, kinds); },
+        kinds);
+}
+
+std::string CaptureProblem(const std::string& capture, const std::string& reason) {
+    return Shown(capture) + ": " + reason;
 }
 
 }  // namespace keldar

@@ -32,8 +32,21 @@ ExportOutcome ExportCaptures(OutputSelector selector, std::span<const std::strin
                              TextSink& sink, const ProblemReport& report,
                              CaptureFileKinds kinds = CaptureFileKinds::Any);
 
-// The same written to the file `path` through an OutputFile, which takes the path's place only
-// once everything was written; a path that names one of the captures is refused, and the
+// Writes one text for the captures into a sink (ExportCaptures, ExportPasses).
+using CaptureWriting = std::function<ExportOutcome(TextSink& sink)>;
+
+// `write`'s text written to the file `path` through an OutputFile, which takes the path's place
+// only once everything was written; a path that names one of the captures is refused, and the
+// file is left as it was when `write` opened no capture.
+ExportOutcome ExportToFile(const std::string& path, std::span<const std::string> captures,
+                           const ProblemReport& report, const CaptureWriting& write,
+                           CaptureFileKinds kinds = CaptureFileKinds::Any);
+
+// "CAPTURE: reason", the report of a capture that could not be read.
+std::string CaptureProblem(const std::string& capture, const std::string& reason);
+
+// ExportCaptures written to the file `path` through an OutputFile, which takes the path's place
+// only once everything was written; a path that names one of the captures is refused, and the
 // file is left as it was when no capture could be opened. This is what
 // `keldar-decode -o` and the window's "TLM File" commands do (the window with
 // CaptureFileKinds::RegularOnly: a pipe or a device could keep it waiting).

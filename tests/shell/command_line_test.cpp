@@ -14,6 +14,7 @@ class CommandLineTest : public QObject {
 private slots:
     void parses_data();
     void parses();
+    void historyTakesItsSources();
     void programAnswersWithoutAWindow_data();
     void programAnswersWithoutAWindow();
     void namesAfterTheSeparatorAreNotWindowSystemOptions();
@@ -51,6 +52,17 @@ void CommandLineTest::parses() {
     QCOMPARE(int(line.action), action);
     QCOMPARE(line.captures, captures);
     QCOMPARE(line.error.isEmpty(), action != int(Action::UsageError));
+}
+
+void CommandLineTest::historyTakesItsSources() {
+    const WindowCommandLine sources =
+        ParseWindowCommandLine({"captures", "--history", "/logs/a.kss"}, "/home/ana");
+    QCOMPARE(int(sources.action), int(Action::Run));
+    QVERIFY(sources.history);
+    QCOMPARE(sources.captures, (QStringList{"/home/ana/captures", "/logs/a.kss"}));
+    QVERIFY(ParseWindowCommandLine({"--history"}, "/home/ana").history);
+    QVERIFY(!ParseWindowCommandLine({"--", "--history"}, "/home/ana").history);
+    QVERIFY(!ParseWindowCommandLine({"a.kss"}, "/home/ana").history);
 }
 
 void CommandLineTest::programAnswersWithoutAWindow_data() {

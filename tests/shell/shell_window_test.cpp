@@ -43,7 +43,7 @@ struct Program {
             }
         }
     }
-    keldar::WindowServices Services() { return {&dialog, &messages, directory.path(), {}}; }
+    keldar::WindowServices Services() { return {&dialog, &messages, directory.path(), {}, {}}; }
 
     QTemporaryDir directory;
     AnsweringDialog dialog;

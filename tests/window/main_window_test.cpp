@@ -26,8 +26,11 @@
 
 #include "chart.h"
 #include "file_queue.h"
+#include "history_command.h"
+#include "history_window.h"
 #include "option_group.h"
 #include "picture_box.h"
+#include "sample_capture.h"
 #include "scroll_bar.h"
 #include "value_box.h"
 #include "window_fixture.h"
@@ -110,6 +113,8 @@ private slots:
     void toggleBeforeFirstSelectionDuringPass();
     void secondOpenDuringPassIsRefused();
     void capturesGivenOpenAsOneCommand();
+    void statusLineSaysWhenTheTableIsFull();
+    void historyOpensAWindowOfItsOwn();
     void dropsOpenAsOneCommand();
     void dropDuringPassIsRefused();
     void counterScrollBarAndGridNameOneBeaconAfterAnOpen_data();
@@ -832,6 +837,53 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(window.Logs().BeaconLines(), 10u);
+}
+
+void MainWindowTest::statusLineSaysWhenTheTableIsFull() {
+    Workspace workspace;
+    const QString small = workspace.Write("small.kss", GenerateSampleCapture({.beacons = 2}));
+    const QString large = workspace.Write("large.kss", GenerateSampleCapture({.beacons = 32766}));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.OpenCaptures({small, large});
+    QVERIFY(PassEnds(window));
+    QCOMPARE(window.State().BeaconCount, 32767);
+    QCOMPARE(ui.statusLine->text(), "32767 of 32768 beacons shown - History shows all");
+    // A command whose beacons all fit shows its last file, as always.
+    window.OpenCaptures({large});
+    QVERIFY(PassEnds(window));
+    QCOMPARE(ui.statusLine->text(), large);
+}
+
+void MainWindowTest::historyOpensAWindowOfItsOwn() {
+    Workspace workspace;
+    // The remembered choice goes to a settings file of the test's own.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(settings.path()));
+    const QString folder = workspace.directory.path() + "/captures";
+    QVERIFY(QDir().mkpath(folder));
+    workspace.Write("captures/keldar-20240517-000000Z.kss", GenerateSampleCapture({.beacons = 3}));
+    QStringList proposed;
+    WindowServices services = workspace.Services();
+    services.historySources = [&](QWidget*, const QStringList& offered) {
+        proposed = offered;
+        return QStringList{folder};
+    };
+    MainWindow window(services);
+    Find<QAction>(window, "historyAction")->trigger();
+    HistoryWindow* history = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        history = history != nullptr ? history : qobject_cast<HistoryWindow*>(widget);
+    }
+    QVERIFY(history != nullptr);
+    QVERIFY(history->isVisible());
+    QVERIFY(!proposed.isEmpty());
+    QTRY_VERIFY(history->Snapshot() != nullptr);
+    QCOMPARE(history->Snapshot()->timeline->seconds.size(), std::size_t{3});
+    // The choice is remembered for the next time.
+    QCOMPARE(RememberedHistorySources(), QStringList{folder});
+    history->close();
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include "capture_builder.h"
 #include "chart.h"
 #include "file_dialog.h"
+#include "find_control.h"
 #include "main_view.h"
 #include "main_window.h"
 #include "message_box.h"
@@ -36,16 +37,6 @@
 #include "status_line.h"
 
 namespace keldar::testing {
-
-// The control of `window` with this object name; a missing one ends the test run at once.
-template <class T>
-T* Find(const QObject& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (found == nullptr) {
-        qFatal("no control named %s", qPrintable(name));
-    }
-    return found;
-}
 
 // The main window's controls by role, found by their object names.
 struct WindowControls {
@@ -144,7 +135,7 @@ public:
     AnsweringDialog dialog;
     RecordingMessages messages;
 
-    WindowServices Services() { return {&dialog, &messages, directory.path(), {}}; }
+    WindowServices Services() { return {&dialog, &messages, directory.path(), {}, {}}; }
     // The services with a Receive dialog that answers `settings`.
     WindowServices ReceivingServices(const ReceiveSettings& settings) {
         WindowServices services = Services();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "capture_audio.h"
 #include "output_file.h"
 #include "sample_capture.h"
+#include "station_history_sample.h"
 
 namespace {
 
@@ -24,8 +26,15 @@ int Usage(const std::string& problem = {}) {
         "usage: keldar-sample-generator [--beacons N] [--timestamps text|binary|none]\n"
         "                               [--other-every N] [--damaged-every N] [--seed N]\n"
         "                               [--audio FILE] OUTPUT\n"
+        "       keldar-sample-generator --history DAYS [--passes-per-day N]\n"
+        "                               [--beacons-per-pass N] [--spacing SECONDS]\n"
+        "                               [--seed N] FOLDER\n"
         "  --audio FILE  the frames also as 9600 baud G3RUH receiver audio (48 kHz 16-bit\n"
-        "                mono WAV, or bare samples when FILE ends in .s16)\n",
+        "                mono WAV, or bare samples when FILE ends in .s16)\n"
+        "  --history DAYS  a station's history: one capture a day for DAYS days from\n"
+        "                2024-05-17, named as the recorder names them\n"
+        "                (keldar-YYYYMMDD-HHMMSSZ.kss), each with several passes\n"
+        "                (default 6 a day, 450 beacons 2 s apart); never over a file\n",
         stderr);
     return 2;
 }
@@ -71,19 +80,58 @@ bool WriteCapture(const keldar::SampleRecipe& recipe, const char* output, std::s
     return file.Commit(error) && written;
 }
 
-}  // namespace
+// "text", "binary" or "none"; false for any other text.
+bool ParseTimestampStyle(const std::string& text, keldar::TimestampStyle& style) {
+    if (text == "text") {
+        style = keldar::TimestampStyle::Text;
+    } else if (text == "binary") {
+        style = keldar::TimestampStyle::Binary;
+    } else if (text == "none") {
+        style = keldar::TimestampStyle::None;
+    } else {
+        return false;
+    }
+    return true;
+}
 
-int main(int argc, char** argv) {
+// --history: the station's daily captures into the folder `output`; the exit status.
+int WriteHistory(const keldar::StationHistoryRecipe& history, const char* output) {
+    if (std::string problem = keldar::StationHistoryRecipeProblem(history); !problem.empty()) {
+        return Usage(problem);
+    }
+    std::string error;
+    if (!keldar::WriteStationHistory(history, output, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// What the command line asks for.
+struct Arguments {
     keldar::SampleRecipe recipe;
+    keldar::StationHistoryRecipe history;
+    bool historyWanted = false;
+    bool captureOptions = false;  // options that only a single capture takes
     const char* output = nullptr;
     const char* audio = nullptr;
+};
+
+// Reads the arguments; an exit status when the program is to end at once.
+std::optional<int> ParseArguments(int argc, char** argv, Arguments& a) {
+    keldar::SampleRecipe& recipe = a.recipe;
+    keldar::StationHistoryRecipe& history = a.history;
     constexpr int kIntMax = std::numeric_limits<int>::max();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        int* count = arg == "--beacons"         ? &recipe.beacons
-                     : arg == "--other-every"   ? &recipe.otherFrameEvery
-                     : arg == "--damaged-every" ? &recipe.damagedEvery
-                                                : nullptr;
+        int* count = arg == "--beacons"            ? &recipe.beacons
+                     : arg == "--other-every"      ? &recipe.otherFrameEvery
+                     : arg == "--damaged-every"    ? &recipe.damagedEvery
+                     : arg == "--history"          ? &history.days
+                     : arg == "--passes-per-day"   ? &history.passesPerDay
+                     : arg == "--beacons-per-pass" ? &history.beaconsPerPass
+                     : arg == "--spacing"          ? &history.beaconSpacingSeconds
+                                                   : nullptr;
         if (count != nullptr || arg == "--seed") {
             if (i + 1 >= argc) {
                 return Usage(arg + " needs a number");
@@ -98,30 +146,53 @@ int main(int argc, char** argv) {
                              (count != nullptr ? std::to_string(kIntMax) : "4294967295") + ": " +
                              std::string(text));
             }
+            if (count == &history.days) {
+                a.historyWanted = true;
+            } else if (arg == "--beacons" || arg == "--other-every" || arg == "--damaged-every") {
+                a.captureOptions = true;
+            }
         } else if (arg == "--audio") {
-            if (i + 1 >= argc || *argv[i + 1] == '\0' || audio != nullptr) {
+            if (i + 1 >= argc || *argv[i + 1] == '\0' || a.audio != nullptr) {
                 return Usage("--audio needs one file name");
             }
-            audio = argv[++i];
+            a.audio = argv[++i];
+            a.captureOptions = true;
         } else if (arg == "--timestamps" && i + 1 < argc) {
+            a.captureOptions = true;
             const std::string style = argv[++i];
-            if (style == "text") {
-                recipe.timestamps = keldar::TimestampStyle::Text;
-            } else if (style == "binary") {
-                recipe.timestamps = keldar::TimestampStyle::Binary;
-            } else if (style == "none") {
-                recipe.timestamps = keldar::TimestampStyle::None;
-            } else {
+            if (!ParseTimestampStyle(style, recipe.timestamps)) {
                 return Usage("--timestamps: text, binary or none, not " + style);
             }
-        } else if (!arg.empty() && arg[0] != '-' && output == nullptr) {
-            output = argv[i];
+        } else if (!arg.empty() && arg[0] != '-' && a.output == nullptr) {
+            a.output = argv[i];
         } else {
             return Usage(arg.empty() ? "an empty output name" : "unexpected " + arg);
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments a;
+    if (auto status = ParseArguments(argc, argv, a)) {
+        return *status;
+    }
+    const keldar::SampleRecipe& recipe = a.recipe;
+    const char* output = a.output;
+    const char* audio = a.audio;
     if (output == nullptr) {
-        return Usage("no output file given");
+        return Usage(a.historyWanted ? "no output folder given" : "no output file given");
+    }
+    if (a.historyWanted) {
+        if (a.captureOptions) {
+            return Usage(
+                "--history writes its own captures: no --beacons, --timestamps, "
+                "--other-every, --damaged-every or --audio with it");
+        }
+        a.history.seed = recipe.seed;
+        return WriteHistory(a.history, output);
     }
     if (audio != nullptr && std::string_view(audio) == output) {
         return Usage("the audio and the capture need two names");
