@@ -15,6 +15,7 @@
 #include "live_receiver.h"
 #include "sharing_command_line.h"
 #include "sharing_text.h"
+#include "station_web_page.h"
 #include "stop_signals.h"
 #include "text_sink.h"
 
@@ -25,7 +26,7 @@ namespace {
 constexpr const char* kProgram = "keldar-receive";
 constexpr const char* kUsage =
     "usage: keldar-receive [--csv|--raw|--json|--beacon-log|--frame-log|--quiet] [-d DIR] "
-    "[--once] [HOST[:PORT]]\n"
+    "[--once] [--http [ADDRESS:]PORT] [HOST[:PORT]]\n"
     "       [--share URL --callsign CALL --latitude DEG --longitude DEG --norad ID\n"
     "        [--spool DIR] [--dry-run] [--allow-plain-http]]\n";
 constexpr const char* kHelp =
@@ -42,6 +43,9 @@ constexpr const char* kHelp =
     "  --quiet        nothing on standard output; the capture only\n"
     "  -d DIR         the folder for the captures (default: the current folder)\n"
     "  --once         no reconnection: end when the modem closes the connection\n"
+    "  --http [ADDRESS:]PORT\n"
+    "                 serve the station's web page (the newest beacon, trends and passes of\n"
+    "                 the captures in DIR) on ADDRESS (default 127.0.0.1: this computer only)\n"
     "\n"
     "Sharing with SatNOGS or another SiDS server (off unless --share is given):\n"
     "  --share URL         submit every frame received to URL, e.g.\n"
@@ -72,6 +76,7 @@ struct Options {
     bool quiet = false;
     std::string folder = ".";
     bool once = false;
+    std::optional<WebAddress> http;
     std::string host = kDefaultHost;
     quint16 port = kDefaultPort;
     bool help = false;
@@ -140,6 +145,11 @@ std::optional<std::string> Parse(std::span<const std::string> args, Options& opt
             options.version = true;
         } else if (arg == "--once") {
             options.once = true;
+        } else if (arg == "--http") {
+            std::string error;
+            if (i + 1 == args.size() || !(options.http = ParseWebAddress(args[++i], error))) {
+                return error.empty() ? "--http needs [ADDRESS:]PORT" : error;
+            }
         } else if (arg == "-d") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 return "-d needs a folder";
@@ -246,6 +256,40 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
             << QDir::toNativeSeparators(uploader->spool().directory()).toStdString() << ", "
             << uploader->waitingCount() << " waiting)\n";
     }
+    // The web page, when asked for, serves the history of the capture folder.
+    std::unique_ptr<StationWebPage> page;
+    StationStatus pageStatus;
+    auto showSharing = [&] {
+        if (page && uploader) {
+            pageStatus.sharing = true;
+            pageStatus.shared = uploader->sharedCount();
+            pageStatus.waiting = uploader->waitingCount();
+            pageStatus.refused = uploader->refusedCount();
+            pageStatus.sharingText =
+                SharingCountsText(pageStatus.shared, pageStatus.waiting, pageStatus.refused)
+                    .toStdString();
+            page->SetStatus(pageStatus);
+        }
+    };
+    if (options.http) {
+        page = std::make_unique<StationWebPage>(std::vector<std::string>{options.folder},
+                                                DefaultLimitsFile());
+        for (const std::string& problem : page->LimitProblems()) {
+            err << kProgram << ": " << problem << '\n';
+        }
+        QString error;
+        if (!page->Start(*options.http, error)) {
+            err << kProgram << ": " << error.toStdString() << '\n';
+            return 1;
+        }
+        err << kProgram << ": web page at " << page->Url().toStdString() << '\n';
+        err.flush();
+        showSharing();
+        if (uploader) {
+            QObject::connect(uploader.get(), &SidsUploader::EntryFinished, page.get(),
+                             [&] { showSharing(); });
+        }
+    }
     auto shareFrame = [&](const ReceivedFrame& frame) {
         if (!share.share) {
             return;
@@ -319,6 +363,10 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         err.flush();
         scanner.Feed(frame.captureBytes);
         shareFrame(frame);
+        if (page) {
+            page->Refresh();
+            showSharing();
+        }
         if (writer && writer->Failed() && !outputFailed) {
             // The capture goes on: nothing received is lost because a reader went away.
             outputFailed = true;
@@ -333,6 +381,10 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         noteCapture();
         err << kProgram << ": " << s.Text().toStdString() << '\n';
         err.flush();
+        if (page) {
+            pageStatus.state = s.Text().toStdString();
+            page->SetStatus(pageStatus);
+        }
         if (s.state == ConnectionStatus::State::Closed) {
             finishAfterSharing(receiver.Client().WasEverConnected() ? 0 : 1);
         }
