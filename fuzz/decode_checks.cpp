@@ -30,6 +30,7 @@
 #include "decoding_state.h"
 #include "frame_annotation.h"
 #include "little_endian.h"
+#include "timestamp_record.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "benchmark_main.h"
-#include "capture_scanner.h"
 #include "collecting_window.h"
 #include "decode_capture_file.h"
 #include "live_receiver.h"
 #include "local_modem.h"
+#include "received_frame_decoder.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ void BM_SocketToBeaconTable(benchmark::State& state) {
     auto decoding = std::make_unique<keldar::DecodingState>();
     keldar::StartOpenCommand(*decoding);
     keldar::CollectingWindow nothingKept({});
-    keldar::CaptureScanner scanner(*decoding, nothingKept);
+    keldar::ReceivedFrameDecoder decoder(*decoding, nothingKept);
     keldar::LiveReceiver receiver;
     QObject::connect(&receiver, &keldar::LiveReceiver::frameReceived,
-                     [&](const keldar::ReceivedFrame& frame) { scanner.Feed(frame.captureBytes); });
+                     [&](const keldar::ReceivedFrame& frame) { decoder.Take(frame); });
     QString error;
     if (!receiver.Start("127.0.0.1", modem.Port(), folder.path(), error)) {
         state.SkipWithError(error.toStdString().c_str());

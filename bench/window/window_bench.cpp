@@ -1,5 +1,7 @@
-// The main window with a full beacon table (32767 beacons): opening and plotting the whole
-// capture, switching the plotted parameter, switching between bars and line, one zoom step of
+// The main window's start-up beside a Qt window with one widget (each a process of its own,
+// from its start to its first paint), and with a full beacon table (32767 beacons): opening and
+// plotting the whole capture, switching the plotted parameter (each of the 27, the slowest
+// shown), switching between bars and line, one zoom step of
 // the chart, the pointer resting on the chart, and how long a posted event waits while a long
 // decode pass runs, and the memory a capture of millions of tiny records takes. Runs offscreen
 // unless a display is set.
@@ -9,8 +11,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -18,6 +22,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "chart.h"
 #include "file_dialog.h"
@@ -94,6 +100,76 @@ double PeakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// One start of a probe program beside this benchmark: its figures, or none when it failed.
+struct StartUp {
+    double totalMs = 0;
+    double appMs = 0;
+    double buildMs = 0;
+    double paintMs = 0;
+    double peakRssMb = 0;
+};
+std::optional<StartUp> StartProbe(const QString& program) {
+    QProcess probe;
+    const auto now = Clock::now().time_since_epoch();
+    probe.start(QDir(QCoreApplication::applicationDirPath()).filePath(program),
+                {QString::number(std::chrono::nanoseconds(now).count())});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = probe.readAllStandardOutput().simplified().split(' ');
+    if (fields.size() != 5) {
+        return std::nullopt;
+    }
+    return StartUp{fields[0].toDouble(), fields[1].toDouble(), fields[2].toDouble(),
+                   fields[3].toDouble(), fields[4].toDouble()};
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// From the process's start to the window's first paint, the main window and a Qt window with one
+// widget by turns, so that both meet the same load of the machine; medians, and the main
+// window's time as a multiple of the other's.
+void BM_StartUp(benchmark::State& state) {
+    std::vector<double> hello;
+    std::vector<double> window;
+    std::vector<double> app;
+    std::vector<double> build;
+    std::vector<double> paint;
+    double helloRss = 0;
+    double windowRss = 0;
+    for (auto _ : state) {
+        const auto first = StartProbe(QStringLiteral("hello_window_probe"));
+        const auto second = StartProbe(QStringLiteral("startup_probe"));
+        if (!first || !second) {
+            state.SkipWithError("a probe program did not paint its window");
+            return;
+        }
+        hello.push_back(first->totalMs);
+        window.push_back(second->totalMs);
+        app.push_back(second->appMs);
+        build.push_back(second->buildMs);
+        paint.push_back(second->paintMs);
+        helloRss = std::max(helloRss, first->peakRssMb);
+        windowRss = std::max(windowRss, second->peakRssMb);
+        state.SetIterationTime(second->totalMs / 1000.0);
+    }
+    state.counters["hello_ms"] = Median(hello);
+    state.counters["window_ms"] = Median(window);
+    state.counters["x_hello"] = Median(window) / std::max(1e-9, Median(hello));
+    state.counters["app_ms"] = Median(app);
+    state.counters["build_ms"] = Median(build);
+    state.counters["paint_ms"] = Median(paint);
+    state.counters["hello_rss_mb"] = helloRss;
+    state.counters["window_rss_mb"] = windowRss;
+}
+BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 // Runs first, so that the process's peak is this capture's. Every record gets a frame log
 // line: 8 million of them, with the window keeping the newest 32767.
 void BM_OpenManyTinyRecords(benchmark::State& state) {
@@ -159,6 +235,42 @@ void BM_SwitchParameter(benchmark::State& state) {
     state.SetLabel(state.range(0) == 1 ? "bars" : "line");
 }
 BENCHMARK(BM_SwitchParameter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void ChooseKind(Program& program, bool bars);
+
+// Each of the 27 parameters selected in turn, each switch timed to its repaint: the slowest
+// switch, the parameter it plotted, and the mean. Argument: 1 for bars, 0 for a line.
+void BM_SwitchEveryParameter(benchmark::State& state) {
+    Program program;
+    program.Open();
+    ChooseKind(program, state.range(0) == 1);
+    double worst = 0.0;
+    int worstParameter = 0;
+    double total = 0.0;
+    long switches = 0;
+    for (auto _ : state) {
+        for (int k = 1; k <= 27; ++k) {
+            auto* selector = program.window.findChild<QRadioButton*>(
+                keldar::MainWindow::GridControlName("parameterSelector", k));
+            const auto start = Clock::now();
+            selector->setChecked(true);
+            QCoreApplication::processEvents();
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            total += ms;
+            ++switches;
+            if (ms > worst) {
+                worst = ms;
+                worstParameter = k;
+            }
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_parameter"] = worstParameter;
+    state.counters["mean_ms"] = switches > 0 ? total / static_cast<double>(switches) : 0.0;
+    state.SetLabel(state.range(0) == 1 ? "bars" : "line");
+}
+BENCHMARK(BM_SwitchEveryParameter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ToggleBarsAndLine(benchmark::State& state) {
     Program program;

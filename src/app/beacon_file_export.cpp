@@ -2,11 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "decode_command.h"
+#include "capture_export.h"
 
 namespace keldar {
 
@@ -35,29 +34,21 @@ QString ProposedBeaconFilePath(const QString& capture, BeaconFileFormat format) 
 }
 
 QString WriteBeaconFile(BeaconFileFormat format, const QString& path, const QStringList& captures) {
-    std::vector<std::string> args = {
-        format == BeaconFileFormat::Csv ? "--csv" : "--json", "-o",
-        QFile::encodeName(path).toStdString(),
-        "--",  // a capture's name may start with "-"
-    };
+    std::vector<std::string> files;
     for (const QString& capture : captures) {
-        args.push_back(QFile::encodeName(capture).toStdString());
+        files.push_back(QFile::encodeName(capture).toStdString());
     }
-    std::ostringstream out;
-    std::ostringstream err;
+    QStringList reasons;
+    const ProblemReport report = [&reasons](const std::string& message) {
+        reasons.append(QString::fromLocal8Bit(message));
+    };
     // A pipe or a device among the captures was passed over by the Open command; here it
     // must not keep the window waiting either.
-    if (RunDecodeCommand(args, out, err, CaptureFileKinds::RegularOnly) == 0) {
+    const ExportOutcome outcome = ExportCapturesToFile(
+        format == BeaconFileFormat::Csv ? OutputSelector::Csv : OutputSelector::Json,
+        QFile::encodeName(path).toStdString(), files, report, CaptureFileKinds::RegularOnly);
+    if (outcome.Succeeded()) {
         return QString();
-    }
-    // The command's own messages, without its name in front of each line.
-    const QString prefix = QStringLiteral("keldar-decode: ");
-    QStringList reasons;
-    for (QString line : QString::fromLocal8Bit(err.str()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(prefix)) {
-            line.remove(0, prefix.size());
-        }
-        reasons.append(line);
     }
     return reasons.isEmpty() ? QStringLiteral("unknown error") : reasons.join(u'\n');
 }

@@ -62,7 +62,8 @@ QString WindowUsageText() {
 }
 
 QString WindowVersionText() {
-    return QStringLiteral("keldar ") + QLatin1String(kVersionText) + u'\n';
+    return QStringLiteral("keldar ") + QLatin1String(kVersionText) + u'\n' +
+           QLatin1String(kLicenceNoticeText);
 }
 
 }  // namespace keldar

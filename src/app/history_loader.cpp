@@ -27,6 +27,37 @@ void HistoryLoader::SetParameters(const std::array<int, kHistoryTraces>& paramet
     m_pool.start([this, parameters] { Work(false, parameters, true); });
 }
 
+void HistoryLoader::Export(std::vector<TimeSpan> spans, OutputSelector selector, std::string path,
+                           std::function<void(const QString& result)> done) {
+    ++m_pending;
+    m_pool.start([this, spans = std::move(spans), selector, path = std::move(path),
+                  done = std::move(done)] {
+        QStringList problems;
+        const ProblemReport report = [&problems](const std::string& message) {
+            problems.append(QString::fromLocal8Bit(message.c_str()));
+        };
+        // The file never takes the place of one of the captures.
+        std::vector<std::string> captures;
+        for (const auto& capture : m_history.Captures()) {
+            captures.push_back(capture->path);
+        }
+        const ExportOutcome outcome = ExportToFile(
+            path, captures, report,
+            [&](TextSink& sink) { return ExportHistory(m_history, spans, selector, sink, report); },
+            CaptureFileKinds::RegularOnly);
+        const QString result =
+            outcome.outputFailed
+                ? problems.join(QStringLiteral(" - "))
+                : QString::fromLocal8Bit(path.c_str()) + QStringLiteral(" saved") +
+                      (problems.isEmpty()
+                           ? QString()
+                           : QStringLiteral(" - ") + problems.join(QStringLiteral(" - ")));
+        --m_pending;
+        QMetaObject::invokeMethod(
+            this, [done, result] { done(result); }, Qt::QueuedConnection);
+    });
+}
+
 void HistoryLoader::Work(bool refresh, std::array<int, kHistoryTraces> parameters, bool always) {
     bool changed = false;
     if (refresh) {

@@ -5,11 +5,13 @@
 #include <QThreadPool>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "history_export.h"
 #include "history_timeline.h"
 #include "station_history.h"
 
@@ -40,6 +42,10 @@ public:
     void Refresh();
     // The parameters to plot; a snapshot with their values follows.
     void SetParameters(const std::array<int, kHistoryTraces>& parameters);
+    // Writes the beacons of the spans to the file `path` as keldar-decode writes `selector`;
+    // `done` learns on the window's thread what came of it: "<path> saved" or the problems.
+    void Export(std::vector<TimeSpan> spans, OutputSelector selector, std::string path,
+                std::function<void(const QString& result)> done);
     // A read or a computation is under way or waiting.
     bool Busy() const { return m_pending > 0; }
 

@@ -3,8 +3,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -77,7 +81,7 @@ bool IsRed(LimitLevel level) {
 }  // namespace
 
 HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFile, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window), m_sources(sources) {
     setWindowTitle(QStringLiteral("History - Keldar Telemetry Decoder"));
     resize(1200, 700);
 
@@ -141,7 +145,7 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
     m_passList->setObjectName(QStringLiteral("passList"));
     m_passList->setRootIsDecorated(false);
     m_passList->setUniformRowHeights(true);
-    m_passList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_passList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(m_passList, &QTreeWidget::itemClicked, this, [this] { OnPassChosen(); });
     connect(m_passList, &QTreeWidget::itemActivated, this, [this] { OnPassChosen(); });
 
@@ -155,8 +159,35 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
     sides->addWidget(m_passList);
     sides->setStretchFactor(1, 1);
     sides->setSizes({200, 700, 460});
+    auto* exportButton = new QPushButton(QStringLiteral("Export"), this);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    auto* exportMenu = new QMenu(exportButton);
+    const struct {
+        const char* name;
+        const char* text;
+        bool passes;
+        bool json;
+    } exports[] = {
+        {"exportViewCsv", "Time in view as CSV...", false, false},
+        {"exportViewJson", "Time in view as JSON Lines...", false, true},
+        {"exportPassesCsv", "Chosen passes as CSV...", true, false},
+        {"exportPassesJson", "Chosen passes as JSON Lines...", true, true},
+    };
+    for (const auto& e : exports) {
+        QAction* action = exportMenu->addAction(QString::fromLatin1(e.text));
+        action->setObjectName(QString::fromLatin1(e.name));
+        connect(action, &QAction::triggered, this,
+                [this, passes = e.passes, json = e.json] { Export(passes, json); });
+    }
+    exportButton->setMenu(exportMenu);
+    m_askSavePath = [](QWidget* parent, const QString& proposed, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), proposed, filter);
+    };
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_status, 1);
+    top->addWidget(exportButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_status);
+    layout->addLayout(top);
     layout->addWidget(sides, 1);
 
     std::vector<std::string> paths;
@@ -476,6 +507,43 @@ void HistoryWindow::ShowStatus() {
         text += QStringLiteral(" - ") + problem;
     }
     m_status->setText(text);
+}
+
+void HistoryWindow::Export(bool passes, bool json) {
+    if (!m_snapshot) {
+        return;
+    }
+    std::vector<TimeSpan> spans;
+    if (passes) {
+        for (const QTreeWidgetItem* item : m_passList->selectedItems()) {
+            const PassSummary& pass = m_snapshot->timeline->passes[static_cast<std::size_t>(
+                item->data(kPassNumber, Qt::UserRole).toInt())];
+            spans.push_back({UtcMilliseconds(pass.start), UtcMilliseconds(pass.end)});
+        }
+        if (spans.empty()) {
+            m_status->setText(QStringLiteral("Choose one or more passes in the list first"));
+            return;
+        }
+    } else {
+        const QCPRange view = m_plot->TimeInView();
+        spans.push_back({static_cast<std::int64_t>(std::ceil(view.lower * 1000)),
+                         static_cast<std::int64_t>(std::floor(view.upper * 1000))});
+    }
+    const QString folder = m_sources.isEmpty() || !QFileInfo(m_sources.first()).isDir()
+                               ? QString()
+                               : m_sources.first() + QLatin1Char('/');
+    const QString path = m_askSavePath(
+        this, folder + (json ? QStringLiteral("history.jsonl") : QStringLiteral("history.csv")),
+        json ? QStringLiteral("JSON Lines (*.jsonl)") : QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    m_status->setText(QStringLiteral("Writing ") + path + QStringLiteral("..."));
+    m_loader->Export(std::move(spans), json ? OutputSelector::Json : OutputSelector::Csv,
+                     QFile::encodeName(path).toStdString(), [this](const QString& result) {
+                         m_status->setText(result);
+                         emit ExportDone(result);
+                     });
 }
 
 QString HistoryWindow::Describe(double seconds) const {

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "history_loader.h"
@@ -23,7 +24,9 @@ namespace keldar {
 // follows them.
 //
 // Controls by name: historyStatus, parameterList (check up to four), historyPlot, passList,
-// viewStatistics.
+// viewStatistics, exportButton with the actions exportViewCsv, exportViewJson,
+// exportPassesCsv and exportPassesJson (the time in view or the chosen passes, as
+// keldar-decode --csv and --json write them).
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,12 +42,20 @@ public:
     bool AddParameter(int k);
     void RemoveParameter(int k);
 
+    // Asks where to save an export, proposing a path, with a file type filter ("CSV files
+    // (*.csv)"); empty when the user cancels. By default the platform's save dialog.
+    using SaveDialog =
+        std::function<QString(QWidget* parent, const QString& proposed, const QString& filter)>;
+    void SetSaveDialog(SaveDialog ask) { m_askSavePath = std::move(ask); }
+
     // How often the sources are looked at for news.
     static constexpr int kPollMilliseconds = 1000;
 
 signals:
     // A snapshot is shown (for tests and benchmarks).
     void SnapshotShown();
+    // An export ended; `result` is what the status line shows of it.
+    void ExportDone(const QString& result);
 
 private:
     void Show(std::shared_ptr<const HistorySnapshot> snapshot);
@@ -55,6 +66,7 @@ private:
     void OnPassChosen();
     void DrawLimits(int slot, int k);
     QString Describe(double seconds) const;
+    void Export(bool passes, bool json);
 
     std::unique_ptr<HistoryLoader> m_loader;
     ParameterLimits m_limits;
@@ -65,6 +77,8 @@ private:
     QTreeWidget* m_passList = nullptr;
     QTreeWidget* m_statistics = nullptr;
     QTimer m_poll;
+    QStringList m_sources;
+    SaveDialog m_askSavePath;
     std::shared_ptr<const HistorySnapshot> m_snapshot;
     std::array<int, kHistoryTraces> m_parameters{};
     std::array<std::shared_ptr<const std::vector<double>>, kHistoryTraces> m_shown{};

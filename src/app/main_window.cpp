@@ -25,9 +25,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "beacon_decoder.h"
 #include "beacon_file_export.h"
-#include "capture_scanner.h"
 #include "chart.h"
 #include "config_file.h"
 #include "decode_capture_file.h"
@@ -42,12 +40,14 @@
 #include "picture_box.h"
 #include "program_paths.h"
 #include "receive_dialog.h"
+#include "received_frame_decoder.h"
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
 #include "sharing_text.h"
 #include "storage_controls.h"
 #include "twips.h"
+#include "value_box.h"
 
 namespace keldar {
 
@@ -59,25 +59,9 @@ namespace {
 // The chart is loaded at most five times a second while beacons arrive.
 constexpr int kPlotIntervalMs = 200;
 
-// The decode pass's operations for frames received live: the logs go to the window as for a
-// file; events need no pumping, since each frame is decoded from the event loop itself.
-class LiveDecodeOperations : public WindowOperations {
-public:
-    explicit LiveDecodeOperations(MainWindow& window) : m_window(window) {}
-    void ClearValueBoxes() override { m_window.ClearValueBoxes(); }
-    void SetBusyCursor(bool) override {}
-    KeptLogs LogsKept() const override { return m_window.LogsKept(); }
-    void AppendFrameLog(std::string_view line) override { m_window.AppendFrameLog(line); }
-    void AppendBeaconLog(std::string_view line) override { m_window.AppendBeaconLog(line); }
-    void AppendHexDump(std::string_view line) override { m_window.AppendHexDump(line); }
-    bool PumpEvents() override { return true; }
-
-private:
-    MainWindow& m_window;
-};
-
 constexpr QRgb kFormBackground = qRgb(240, 240, 240);
-constexpr QRgb kStatusText = qRgb(128, 128, 128);
+// Grey, yet at 5.5:1 against the window's background: readable text asks for 4.5:1 at least.
+constexpr QRgb kStatusText = qRgb(96, 96, 96);
 
 const char kOpenFilter[] = "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 // The longest selection text the Open dialog may return (characters).
@@ -142,7 +126,9 @@ public:
     void SetRowCount(int rows) override { m_chart.SetRowCount(rows); }
     void SetCurrentRow(int row) override { m_chart.SetCurrentRow(row); }
     void SetCellValue(double value) override { m_chart.SetCellValue(value); }
-    void SetRowLabel(std::string_view label) override { m_chart.SetRowLabel(Latin1(label)); }
+    void SetRowLabel(std::string_view label) override {
+        m_chart.SetRowLabel(QLatin1StringView(label.data(), static_cast<qsizetype>(label.size())));
+    }
 
 private:
     toolkit::Chart& m_chart;
@@ -197,7 +183,6 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     UpdateTlmFileMenu();
     setAcceptDrops(true);
 
-    m_liveOperations = std::make_unique<LiveDecodeOperations>(*this);
     m_plotTimer.setSingleShot(true);
     connect(&m_plotTimer, &QTimer::timeout, this, &MainWindow::PlotReceived);
     connect(m_receiver.get(), &LiveReceiver::frameReceived, this, &MainWindow::TakeReceivedFrame);
@@ -238,8 +223,7 @@ void MainWindow::BuildControls() {
     for (int k = 0; k < kParameterControls; ++k) {
         auto* option = m_parameterSelectors->Button(k);
         option->setText(QStringLiteral("Option1"));
-        auto* value = new QLineEdit(m_inner);
-        value->setReadOnly(true);
+        auto* value = new toolkit::ValueBox(m_inner);
         SetBackground(value, QPalette::Base, toolkit::ColourFromBgr(kValueBoxColour));
         auto* unit = new QLabel(m_inner);
         m_valueBoxes[static_cast<std::size_t>(k)] = value;
@@ -278,6 +262,13 @@ void MainWindow::BuildControls() {
     // During a pass the table is refilled under a chart that still shows the beacons before.
     m_chart->SetRowDescriber([this](int row) {
         return m_decoding ? QString() : Latin1(m_browser.ChartRowDescription(row));
+    });
+    m_chart->SetRowLabelDetails([this](int row) {
+        if (m_decoding) {
+            return toolkit::RowLabelDetails{};
+        }
+        const ChartRowTime time = m_browser.ChartRowTimeDetails(row);
+        return toolkit::RowLabelDetails{Latin1(time.withSeconds), Latin1(time.day)};
     });
     m_chartBridge = std::make_unique<ChartBridge>(*m_chart);
     m_barsCheckBox = new QCheckBox(QStringLiteral("B"), m_chartFrame);
@@ -672,8 +663,8 @@ void MainWindow::OnReceive() {
     m_fileQueue->Clear();
     m_fileQueue->AddItem(m_currentFile);
     StartOpenCommand(m_state);
-    m_state.EscapePending = false;
-    m_liveScanner = std::make_unique<CaptureScanner>(m_state, *m_liveOperations);
+    m_liveDecoder = std::make_unique<ReceivedFrameDecoder>(m_state, *this);
+    m_liveDecoder->SetRestartWhenFull(true);
     ClearValueBoxes();
     m_browser.PointAtResult();
     m_receiveAction->setEnabled(false);
@@ -707,7 +698,7 @@ void MainWindow::OnStopReceiving() {
     m_receiver->Stop();
     ForgetRemovedCapture();
     m_receiving = false;
-    m_liveScanner.reset();
+    m_liveDecoder.reset();
     if (m_plotTimer.isActive()) {
         PlotReceived();
     }
@@ -732,7 +723,7 @@ void MainWindow::ForgetRemovedCapture() {
 }
 
 void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
-    if (!m_receiving || !m_liveScanner) {
+    if (!m_receiving || !m_liveDecoder) {
         return;
     }
     if (frame.recorded) {
@@ -746,18 +737,15 @@ void MainWindow::TakeReceivedFrame(const ReceivedFrame& frame) {
             m_fileQueue->AddItem(m_currentFile);
         }
     }
-    // A beacon's record is its command byte and a 270-byte frame. With the table full, the
-    // next beacon starts a new count, as a new Open would; the capture keeps everything.
-    const bool beacon = frame.frame.size() + 2 == kBeaconLength;
-    if (beacon && m_state.BeaconCount >= BeaconTable::kCapacity) {
-        StartOpenCommand(m_state);
-        m_tableRestarted = true;
-    }
     if (m_sharing) {
         m_sharing->Take(frame);
     }
+    // With the table full, the next beacon starts a new count, as a new Open would; the
+    // capture keeps everything.
     const int before = m_state.BeaconCount;
-    m_liveScanner->Feed(frame.captureBytes);
+    if (m_liveDecoder->Take(frame).countRestarted) {
+        m_tableRestarted = true;
+    }
     if (m_state.BeaconCount != before) {
         m_browser.PointAtNewBeacon();
         SchedulePlot();

@@ -39,10 +39,10 @@ class StorageListBox;
 class StorageTextBox;
 }  // namespace toolkit
 
-class CaptureScanner;
 class ChartBridge;
 class LiveReceiver;
 class LiveSharing;
+class ReceivedFrameDecoder;
 struct ReceivedFrame;
 struct ConnectionStatus;
 enum class BeaconFileFormat;
@@ -205,8 +205,7 @@ private:
     // Live reception: the receiver, the decode pass its frames go through, and the chart
     // replotted at most five times a second.
     std::unique_ptr<LiveReceiver> m_receiver;
-    std::unique_ptr<WindowOperations> m_liveOperations;
-    std::unique_ptr<CaptureScanner> m_liveScanner;
+    std::unique_ptr<ReceivedFrameDecoder> m_liveDecoder;
     bool m_receiving = false;
     bool m_tableRestarted = false;  // the table filled up and a new count began
     QString m_captureProblem;       // why the last frame could not be recorded

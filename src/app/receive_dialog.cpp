@@ -43,16 +43,18 @@ ReceiveDialog::ReceiveDialog(const ReceiveSettings& settings, QWidget* parent) :
     auto* browseButton = new QPushButton(QStringLiteral("Browse..."), this);
     browseButton->setObjectName(QStringLiteral("browseButton"));
 
-    // The preset that matches the remembered address, else "Other".
-    for (int i = 0; i < static_cast<int>(std::size(kModemPresets)); ++i) {
-        if (settings.host == QLatin1String(kModemPresets[i].host) &&
-            settings.port == kModemPresets[i].port) {
-            m_presetBox->setCurrentIndex(i + 1);
-        }
-    }
+    ShowMatchingPreset();
     connect(m_presetBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 1) {
             ApplyPreset(index - 1);
+        }
+    });
+    connect(m_hostBox, &QLineEdit::textChanged, this, &ReceiveDialog::ShowMatchingPreset);
+    connect(m_portBox, &QSpinBox::valueChanged, this, &ReceiveDialog::ShowMatchingPreset);
+    // Once shown, the reason sharing cannot start follows the fields.
+    connect(m_sharingBox, &SharingBox::edited, this, [this] {
+        if (m_sharingChecked) {
+            ShowSharingProblem();
         }
     });
     connect(browseButton, &QPushButton::clicked, this, &ReceiveDialog::Browse);
@@ -75,6 +77,18 @@ ReceiveDialog::ReceiveDialog(const ReceiveSettings& settings, QWidget* parent) :
     layout->addWidget(m_sharingProblem);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+}
+
+void ReceiveDialog::ShowMatchingPreset() {
+    const QString host = m_hostBox->text().trimmed();
+    int matching = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kModemPresets)); ++i) {
+        if (host == QLatin1String(kModemPresets[i].host) &&
+            m_portBox->value() == kModemPresets[i].port) {
+            matching = i + 1;
+        }
+    }
+    m_presetBox->setCurrentIndex(matching);
 }
 
 void ReceiveDialog::ApplyPreset(int i) {
@@ -115,15 +129,20 @@ void ReceiveDialog::CheckAndAccept() {
         return;
     }
     // Sharing turned on without the whole station: nothing is sent, and the dialog says why.
-    const QString problem = m_sharingBox->Problem();
-    m_sharingProblem->setText(problem.isEmpty() ? QString()
-                                                : QStringLiteral("Cannot share: ") + problem + '.');
-    m_sharingProblem->setVisible(!problem.isEmpty());
-    if (!problem.isEmpty()) {
+    m_sharingChecked = true;
+    if (!ShowSharingProblem().isEmpty()) {
         m_sharingBox->setFocus();
         return;
     }
     accept();
+}
+
+QString ReceiveDialog::ShowSharingProblem() {
+    const QString problem = m_sharingBox->Problem();
+    m_sharingProblem->setText(problem.isEmpty() ? QString()
+                                                : QStringLiteral("Cannot share: ") + problem + '.');
+    m_sharingProblem->setVisible(!problem.isEmpty());
+    return problem;
 }
 
 }  // namespace keldar

@@ -29,6 +29,10 @@ public:
 private:
     void Browse();
     void CheckAndAccept();
+    // The preset whose address the host and port boxes hold, else "Other".
+    void ShowMatchingPreset();
+    // Says why sharing cannot start, or nothing; returns the reason.
+    QString ShowSharingProblem();
 
     QComboBox* m_presetBox = nullptr;
     QLineEdit* m_hostBox = nullptr;
@@ -36,6 +40,7 @@ private:
     QLineEdit* m_captureFolderBox = nullptr;
     SharingBox* m_sharingBox = nullptr;
     QLabel* m_sharingProblem = nullptr;
+    bool m_sharingChecked = false;  // "Receive" was pressed: the problem line follows the fields
 };
 
 }  // namespace keldar

@@ -39,6 +39,12 @@ SharingBox::SharingBox(QWidget* parent)
     form->addRow(tr("NORAD ID:"), m_noradBox);
     form->addRow(tr("Server:"), m_serverBox);
     form->addRow(QString(), m_plainHttpBox);
+
+    connect(this, &QGroupBox::toggled, this, &SharingBox::edited);
+    for (QLineEdit* box : {m_callsignBox, m_latitudeBox, m_longitudeBox, m_noradBox, m_serverBox}) {
+        connect(box, &QLineEdit::textChanged, this, &SharingBox::edited);
+    }
+    connect(m_plainHttpBox, &QCheckBox::toggled, this, &SharingBox::edited);
 }
 
 void SharingBox::SetFields(const SharingSettings& settings) {

@@ -27,6 +27,10 @@ public:
     // Why sharing cannot start with these fields, or an empty text (also when it is off).
     QString Problem() const;
 
+signals:
+    // The switch or a field changed.
+    void edited();
+
 private:
     QLineEdit* m_callsignBox;
     QLineEdit* m_latitudeBox;

@@ -1,8 +1,8 @@
 #include "beacon_decoder.h"
 
 #include "byte_helpers.h"
-#include "frame_annotation.h"
 #include "little_endian.h"
+#include "timestamp_record.h"
 
 namespace keldar {
 

@@ -5,16 +5,12 @@
 #include <span>
 
 #include "decoding_state.h"
+#include "kiss_escape.h"
 #include "pump_schedule.h"
 #include "record_steps.h"
 #include "window_operations.h"
 
 namespace keldar {
-
-inline constexpr std::uint8_t kFend = 0xC0;
-inline constexpr std::uint8_t kFesc = 0xDB;
-inline constexpr std::uint8_t kTfend = 0xDC;
-inline constexpr std::uint8_t kTfesc = 0xDD;
 
 // Undoes the KISS framing of a capture in file order and runs the per-record steps for every
 // record it assembles. Window events are pumped as the schedule says.

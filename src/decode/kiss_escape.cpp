@@ -1,7 +1,5 @@
 #include "kiss_escape.h"
 
-#include "capture_scanner.h"
-
 namespace keldar {
 
 void AppendKissRecord(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> content) {

@@ -1,9 +1,13 @@
 #include "record_steps.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "beacon_decoder.h"
 #include "frame_annotation.h"
+#include "kiss_escape.h"
+#include "timestamp_record.h"
 
 namespace keldar {
 
@@ -54,6 +58,18 @@ void RecordSteps::Process(bool endedWithFend) {
         record.Timestamp = m_state.CurrentTimestamp;
         DecodeBeaconValues(frame, record);
     }
+}
+
+void AssembleDeframedRecord(DecodingState& state, std::span<const std::uint8_t> content) {
+    constexpr std::size_t kLengthLimit = std::numeric_limits<std::int16_t>::max();
+    std::uint8_t* const frame = state.Frame.Positions();
+    const std::size_t stored = std::min<std::size_t>(content.size(), FrameBuffer::kPositions);
+    if (stored > 0) {
+        std::memcpy(frame + 1, content.data(), stored);
+    }
+    const std::size_t length = std::min(content.size() + 1, kLengthLimit);
+    state.Frame.Store(static_cast<int>(length), kFend);
+    state.FrameLength = static_cast<std::int16_t>(length);
 }
 
 }  // namespace keldar

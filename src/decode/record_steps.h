@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "decoding_state.h"
@@ -24,5 +26,11 @@ private:
     std::string m_source;
     std::string m_line;
 };
+
+// Puts a record that was deframed elsewhere (a live modem's), given as its content (command
+// byte first, unescaped), into the state's frame buffer exactly as the capture scanner
+// assembles the same record ended by its FEND: the content at positions 1 on, the FEND after
+// it, every position past that left as it was. RecordSteps::Process(true) then processes it.
+void AssembleDeframedRecord(DecodingState& state, std::span<const std::uint8_t> content);
 
 }  // namespace keldar

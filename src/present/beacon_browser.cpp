@@ -1,6 +1,7 @@
 #include "beacon_browser.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "decimal_text.h"
 #include "decode_capture_file.h"
@@ -18,6 +19,11 @@ constexpr float kLinePenWidth = 100.0f;
 // hour and minute.
 constexpr std::size_t kLabelStart = 12;
 constexpr std::size_t kLabelLength = 5;
+// "YYYY-MM-DD HH:MM:SS" from character 2 on: 'd' a digit, anything else itself.
+constexpr std::string_view kDateTimePattern = "dddd-dd-dd dd:dd:dd";
+constexpr std::size_t kDateStart = 1;
+constexpr std::size_t kDateLength = 10;
+constexpr std::size_t kWithSecondsLength = 8;
 
 }  // namespace
 
@@ -42,10 +48,46 @@ std::string ChartRowLabel(const std::string& timestamp, int n) {
     return timestamp.substr(kLabelStart, kLabelLength);
 }
 
+ChartRowTime ChartRowTimeOf(std::string_view timestamp) {
+    if (timestamp.size() < kDateStart + kDateTimePattern.size()) {
+        return {};
+    }
+    for (std::size_t i = 0; i < kDateTimePattern.size(); ++i) {
+        const char c = timestamp[kDateStart + i];
+        const bool fits =
+            kDateTimePattern[i] == 'd' ? c >= '0' && c <= '9' : c == kDateTimePattern[i];
+        if (!fits) {
+            return {};
+        }
+    }
+    return {std::string(timestamp.substr(kLabelStart, kWithSecondsLength)),
+            std::string(timestamp.substr(kDateStart, kDateLength))};
+}
+
 double ChartValue(double v) {
-    const std::string text = PlainDecimalText(v, '.');
+    if (!std::isfinite(v)) {
+        return v;  // its text reads back as no number: the value stays
+    }
+    // PlainDecimalText's digits, written into a buffer of its own: this runs for every beacon
+    // of every plot, and a string for each would cost more than the conversion itself.
+    char text[40];
+    // A value whose shortest exact text has at most 15 significant digits reads back as
+    // itself, and that text comes many times faster than one rounded to 15 digits.
+    const char* end = std::to_chars(text, text + sizeof text, v).ptr;
+    int digits = 0;  // from the first non-zero digit on, trailing zeros too
+    for (const char* c = text; c != end && *c != 'e'; ++c) {
+        if ((*c >= '1' && *c <= '9') || (*c == '0' && digits > 0)) {
+            ++digits;
+        }
+    }
+    if (digits <= kPlainSignificantDigits) {
+        return v + 0.0;
+    }
+    end = std::to_chars(text, text + sizeof text, v + 0.0, std::chars_format::general,
+                        kPlainSignificantDigits)
+              .ptr;
     double value = v;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    std::from_chars(text, end, value);
     return value;
 }
 
@@ -82,8 +124,10 @@ void BeaconBrowser::OnParameterSelected(int k) {
 }
 
 void BeaconBrowser::PointAtResult() {
-    m_controls.SetCounterText(CounterText(m_controls.ReadScrollPosition(), m_state.BeaconCount));
+    // The grid shows beacon 1: the scroll bar and the counter say so, wherever they stood.
     m_controls.SetScrollMaximum(m_state.BeaconCount);
+    m_controls.SetScrollPosition(1);
+    m_controls.SetCounterText(CounterText(1, m_state.BeaconCount));
     m_controls.SelectParameter(1);
     ShowBeacon(1);
     PlotParameter(1);
@@ -126,6 +170,13 @@ void BeaconBrowser::PlotParameter(int k) {
         chart.SetCellValue(ChartValue(record.Value(k)));
         chart.SetRowLabel(ChartRowLabel(record.Timestamp, i));
     }
+}
+
+ChartRowTime BeaconBrowser::ChartRowTimeDetails(int n) const {
+    if (m_plottedParameter == 0 || n < 1 || n > m_state.BeaconCount) {
+        return {};
+    }
+    return ChartRowTimeOf(m_state.Table.At(n).Timestamp);
 }
 
 std::string BeaconBrowser::ChartRowDescription(int n) const {

@@ -49,6 +49,15 @@ public:
 // labels of the rows that have one. Nothing at index 0 and no empty unit is written.
 void InitParameterLabels(BrowserControls& controls);
 
+// What a row's label can add when the labels in view call for it: the time with seconds
+// (characters 13 to 20, "12:34:56") and the day (characters 2 to 11, "2024-05-17"). Both are
+// empty unless the timestamp text reads "<any character>YYYY-MM-DD HH:MM:SS" from its start.
+struct ChartRowTime {
+    std::string withSeconds;
+    std::string day;
+};
+ChartRowTime ChartRowTimeOf(std::string_view timestamp);
+
 // The beacon browser and the chart loading: shows one beacon of the table, follows the scroll
 // bar and the parameter selectors, and plots the selected parameter over all stored beacons.
 // It reads the decoding state as it stands, also in the middle of a decode pass.
@@ -78,9 +87,9 @@ public:
     // the chart is emptied rather than left showing a parameter that is no longer selected.
     void PlotParameter(int k);
 
-    // After a decode pass: the counter for the current scroll position (read before the new
-    // maximum can move it), the scroll bar's maximum at the beacon count, parameter 1
-    // selected, beacon 1 shown and parameter 1 plotted.
+    // After a decode pass: the scroll bar's maximum at the beacon count and its position at 1,
+    // the counter "#1 / count", parameter 1 selected, beacon 1 shown and parameter 1 plotted,
+    // so that the counter, the scroll bar and the grid name the same beacon.
     void PointAtResult();
 
     // After each beacon received live: the counter and the scroll bar's maximum follow the
@@ -95,6 +104,10 @@ public:
     // beacon's timestamp text (when it has one) and the plotted parameter's value as its value
     // box shows it, with its unit. Lines end with LF; empty when no parameter is plotted.
     std::string ChartRowDescription(int n) const;
+
+    // The time details of chart row n's timestamp (ChartRowTimeOf); empty when no parameter is
+    // plotted or n is not a stored beacon.
+    ChartRowTime ChartRowTimeDetails(int n) const;
 
 private:
     const DecodingState& m_state;

@@ -99,10 +99,10 @@ void WriteDigits(char* out, int n, std::uint32_t value) {
     }
 }
 
-// "%.17g" for the magnitudes decoded values have (1e-6 to 2^53): the value times a power of
-// ten, exact in 128 bits, rounded half to even to 17 digits, then written as "%g" does.
-// Returns false, writing nothing, for any other value.
-bool AppendSeventeenDigits(std::string& out, double v) {
+// The 17 significant digits of |v| for the magnitudes decoded values have (1e-6 to 2^53):
+// |v| times a power of ten, exact in 128 bits, rounded half to even; `exponent` is the power of
+// ten of the first digit. Returns false for any other value.
+bool SeventeenDigits(double v, Uint128& digits, int& exponent) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     if (biased == 0 || biased == 0x7FF) {
@@ -116,8 +116,8 @@ bool AppendSeventeenDigits(std::string& out, double v) {
     }
     constexpr std::uint64_t kLow = 10000000000000000;  // 10^16: 17 digits from here
     // floor(log10 |v|) from the binary exponent, possibly one too small; corrected below.
-    int exponent = ((biased - 1023) * 78913) >> 18;
-    Uint128 digits = 0;
+    exponent = ((biased - 1023) * 78913) >> 18;
+    digits = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int k = 16 - exponent;  // digits = round(|v| * 10^k)
         if (k < 0 || k > 22) {
@@ -140,13 +140,15 @@ bool AppendSeventeenDigits(std::string& out, double v) {
             break;
         }
     }
-    if (digits < kLow || digits >= 10 * static_cast<Uint128>(kLow)) {
-        return false;
-    }
+    return digits >= kLow && digits < 10 * static_cast<Uint128>(kLow);
+}
+
+// Writes the 17 digits of SeventeenDigits as "%.17g" does.
+void AppendSeventeenDigits(std::string& out, bool negative, Uint128 digits, int exponent) {
     // The text is put together in `buffer` and appended at once.
     char buffer[48];
     char* p = buffer;
-    if (v < 0) {
+    if (negative) {
         *p++ = '-';
     }
     // The 17 digits as 9 and 8, each written by 32-bit steps of two digits.
@@ -196,6 +198,17 @@ bool AppendSeventeenDigits(std::string& out, double v) {
         p = std::to_chars(p, buffer + sizeof buffer, magnitude).ptr;
     }
     out.append(buffer, p);
+}
+
+// "%.17g" for the magnitudes decoded values have (1e-6 to 2^53). Returns false, writing
+// nothing, for any other value.
+bool AppendSeventeenDigits(std::string& out, double v) {
+    Uint128 digits = 0;
+    int exponent = 0;
+    if (!SeventeenDigits(v, digits, exponent)) {
+        return false;
+    }
+    AppendSeventeenDigits(out, v < 0, digits, exponent);
     return true;
 }
 
@@ -285,7 +298,7 @@ std::string PlainDecimalText(double v, char separator) {
     }
     char text[40];
     auto end = std::to_chars(text, text + sizeof text, v + 0.0, std::chars_format::general,
-                             kSignificantDigits)
+                             kPlainSignificantDigits)
                    .ptr;
     std::string result(text, end);
     for (char& c : result) {

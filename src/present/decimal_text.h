@@ -17,6 +17,7 @@ std::string WholeNumberText(double v);
 
 // The shortest decimal form with at most 15 significant digits and no trailing zeros.
 std::string PlainDecimalText(double v, char separator = '.');
+constexpr int kPlainSignificantDigits = 15;
 
 // Every significant digit: C's "%.17g", which reads back to the same double.
 std::string FullPrecisionText(double v);

@@ -18,6 +18,11 @@ QString ConnectionStatus::Text() const {
         case State::Receiving:
             return QStringLiteral("Receiving from %1").arg(Address());
         case State::WaitingToReconnect:
+            if (!everConnected) {
+                return QStringLiteral("Cannot connect to %1 (%2), retrying in %3 s")
+                    .arg(Address(), reason)
+                    .arg(RetryInSeconds());
+            }
             return QStringLiteral("Connection lost (%1), retrying in %2 s")
                 .arg(reason)
                 .arg(RetryInSeconds());

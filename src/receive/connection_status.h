@@ -19,9 +19,11 @@ struct ConnectionStatus {
     quint16 port = 0;
     QString reason;                        // why the connection failed or dropped
     std::chrono::milliseconds retryIn{0};  // WaitingToReconnect: time until the next attempt
+    bool everConnected = false;            // a connection was made since the start
 
     // "Connecting to HOST:PORT", "Receiving from HOST:PORT",
-    // "Connection lost (REASON), retrying in N s", "Connection closed (REASON)".
+    // "Connection lost (REASON), retrying in N s" (or, before the first connection,
+    // "Cannot connect to HOST:PORT (REASON), retrying in N s"), "Connection closed (REASON)".
     QString Text() const;
     // "HOST:PORT"
     QString Address() const;

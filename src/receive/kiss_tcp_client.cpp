@@ -25,7 +25,7 @@ KissTcpClient::KissTcpClient(QObject* parent)
     });
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         m_connectTimer.stop();
-        m_everConnected = true;
+        m_status.everConnected = true;
         m_nextRetry = m_timing.firstRetry;
         // Notices a modem that vanished without closing the connection.
         m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
@@ -45,7 +45,6 @@ void KissTcpClient::Start(const QString& host, quint16 port) {
     m_status.host = host;
     m_status.port = port;
     m_nextRetry = m_timing.firstRetry;
-    m_everConnected = false;
     m_running = true;
     Connect();
 }

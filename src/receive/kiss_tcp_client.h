@@ -38,7 +38,7 @@ public:
     void Stop();
 
     const ConnectionStatus& Status() const { return m_status; }
-    bool WasEverConnected() const { return m_everConnected; }
+    bool WasEverConnected() const { return m_status.everConnected; }
 
 signals:
     void statusChanged(const keldar::ConnectionStatus& status);
@@ -60,7 +60,6 @@ private:
     std::chrono::milliseconds m_nextRetry{0};
     bool m_reconnect = true;
     bool m_running = false;
-    bool m_everConnected = false;
 };
 
 }  // namespace keldar

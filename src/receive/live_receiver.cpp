@@ -53,7 +53,7 @@ void LiveReceiver::TakeRecord(const QByteArray& content) {
         return;
     }
     const auto command = static_cast<std::uint8_t>(content[0]);
-    if (command == kTimestampRecordCommand) {
+    if (command == kTimestampCommand) {
         m_pendingTimestamp = content;
         return;
     }

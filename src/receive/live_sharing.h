@@ -23,8 +23,8 @@ public:
     // Shares one frame received live, dated by the timestamp record before it.
     void Take(const ReceivedFrame& frame);
 
-    // The sharing part of the status line: "N shared, M waiting", with ", K refused" once the
-    // server has refused frames (each is kept with its answer in the spool's refused folder);
+    // The sharing part of the status line: "N frames shared, M waiting", with ", K refused" once
+    // the server has refused frames (each is kept with its answer in the spool's refused folder);
     // or why sharing stopped; or why the latest frame could not be spooled, until one is.
     QString StatusText() const;
     SidsUploader& uploader() { return m_uploader; }

@@ -19,8 +19,8 @@ struct ReceivedFrame {
     // binary form, the modem's text otherwise.
     QString timestampText;
     QDateTime receivedAt;  // when the frame's last byte was read, UTC
-    // The two records as the capture holds them (timestamp record, then the frame's record):
-    // what the decode pass is fed.
+    // The two records as the capture holds them (timestamp record, then the frame's record),
+    // escaped; the decode steps take the records as they are (ReceivedFrameDecoder).
     std::vector<std::uint8_t> captureBytes;
     bool recorded = false;  // false when the capture could not be written
 };

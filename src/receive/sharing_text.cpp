@@ -52,7 +52,11 @@ QString OutcomeLine(const QString& entryName, SidsUploader::Outcome outcome, con
 }
 
 QString SharingCountsText(qsizetype shared, qsizetype waiting, qsizetype refused) {
-    QString text = QStringLiteral("%1 shared, %2 waiting").arg(shared).arg(waiting);
+    // Every received frame is shared, beacon or not: the count says frames.
+    QString text = (shared == 1 ? QStringLiteral("%1 frame shared, %2 waiting")
+                                : QStringLiteral("%1 frames shared, %2 waiting"))
+                       .arg(shared)
+                       .arg(waiting);
     if (refused > 0) {
         text += QStringLiteral(", %1 refused").arg(refused);
     }

@@ -19,7 +19,8 @@ QString DryRunLine(const SidsSubmission& submission);
 QString OutcomeLine(const QString& entryName, SidsUploader::Outcome outcome, const QString& detail,
                     const QString& refusedFolder);
 
-// "3 shared, 1 waiting", and ", 2 refused" when the server refused frames.
+// "3 frames shared, 1 waiting" ("1 frame shared, ..."), and ", 2 refused" when the server
+// refused frames.
 QString SharingCountsText(qsizetype shared, qsizetype waiting, qsizetype refused = 0);
 
 // The spool beside the captures: FOLDER/sids-spool.

@@ -1,14 +1,14 @@
 #include "sids_submission.h"
 
-#include <QDate>
-#include <QTime>
 #include <QTimeZone>
 
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "keldar_version.h"
+#include "timestamp_record.h"
 
 namespace keldar {
 
@@ -57,10 +57,6 @@ QString DegreesText(double degrees, char positive, char negative) {
     return text;
 }
 
-constexpr qsizetype kBinaryTimestampLength = 8;
-// 10000-01-01 00:00 UTC: later times would need a fifth digit for the year.
-constexpr qint64 kMillisecondsLimit = 253402300800000;
-
 }  // namespace
 
 QByteArray FormEncode(const FormFields& fields) {
@@ -77,29 +73,12 @@ QByteArray FormEncode(const FormFields& fields) {
 }
 
 std::optional<QDateTime> TimestampRecordTime(QByteArrayView payload) {
-    // A text timestamp never starts with two NUL characters, which tells the binary form apart.
-    if (payload.size() == kBinaryTimestampLength && payload[0] == '\0' && payload[1] == '\0') {
-        qint64 milliseconds = 0;
-        for (char c : payload) {
-            milliseconds = milliseconds * 256 + static_cast<unsigned char>(c);
-        }
-        if (milliseconds >= kMillisecondsLimit) {
-            return std::nullopt;
-        }
-        return QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(payload.data()),
+                                             static_cast<std::size_t>(payload.size()));
+    if (auto milliseconds = TimestampRecordMilliseconds(data)) {
+        return QDateTime::fromMSecsSinceEpoch(*milliseconds, QTimeZone::utc());
     }
-    // "YYYY-MM-DD HH:MM:SS.mmm UTC"
-    const QString text = QString::fromLatin1(payload.data(), payload.size());
-    if (text.size() != 27 || text[10] != QLatin1Char(' ') ||
-        !text.endsWith(QLatin1String(" UTC"))) {
-        return std::nullopt;
-    }
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(text.mid(11, 12), QStringLiteral("HH:mm:ss.zzz"));
-    if (!date.isValid() || !time.isValid()) {
-        return std::nullopt;
-    }
-    return QDateTime(date, time, QTimeZone::utc());
+    return std::nullopt;
 }
 
 QString SidsTimestampText(const QDateTime& time) {

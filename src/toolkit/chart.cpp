@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QSet>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,10 @@ constexpr double kBarWidth = 0.8;
 
 // However far the wheel zooms in, this many rows stay in view.
 constexpr double kFewestRowsInView = 5.0;
+
+// Bars narrower than this many pixels per row are drawn without antialiasing: their soft edges
+// could not be seen, and antialiased filling of thousands of them takes most of a replot.
+constexpr double kFewestPixelsPerAntialiasedRow = 4.0;
 
 // How close (pixels) the pointer must come to a point or a bar to describe its row.
 constexpr double kHoverPixels = 6.0;
@@ -115,7 +120,16 @@ void Chart::SetCellValue(double value) {
 void Chart::SetRowLabel(const QString& label) {
     if (m_currentRow >= 1 && m_currentRow <= RowCount()) {
         m_labels[static_cast<std::size_t>(m_currentRow - 1)] = label;
-        m_tickedRows = -1;
+        ScheduleRefresh();
+    }
+}
+
+void Chart::SetRowLabel(QLatin1StringView label) {
+    if (m_currentRow >= 1 && m_currentRow <= RowCount()) {
+        QString& kept = m_labels[static_cast<std::size_t>(m_currentRow - 1)];
+        if (kept != label) {
+            kept = label;
+        }
         ScheduleRefresh();
     }
 }
@@ -145,6 +159,8 @@ void Chart::ScheduleRefresh() {
 
 void Chart::Refresh() {
     m_refreshPending = false;
+    // The labels are picked anew for every load: their texts or their details may have changed.
+    m_tickedRows = -1;
     const int rows = RowCount();
     double low = 0.0;
     double high = 0.0;
@@ -281,6 +297,9 @@ void Chart::UpdateBars() {
     const int columns = std::max(1, width());
     QVector<double> keys;
     QVector<double> values;
+    const bool wide = columns >= kFewestPixelsPerAntialiasedRow * std::max(1, count);
+    m_bars->setAntialiased(wide);
+    m_bars->setAntialiasedFill(wide);
     if (count <= 2 * columns) {
         // One bar per row; the rows just outside the view show the edges of their bars.
         const int from = std::max(1, first - 1);
@@ -311,7 +330,7 @@ void Chart::UpdateBars() {
         double highest = 0.0;
         double lowest = 0.0;
         for (int i = begin; i < end; ++i) {
-            const double value = m_values[static_cast<std::size_t>(first - 1 + i)];
+            const double value = m_values[static_cast<std::size_t>(first) - 1 + static_cast<std::size_t>(i)];
             highest = std::max(highest, value);
             lowest = std::min(lowest, value);
         }
@@ -351,11 +370,62 @@ void Chart::UpdateTicks() {
     // Labels sit on rows 1, 1 + step, 1 + 2 step...: while the view pans they stay on their
     // rows instead of sliding to new ones.
     const int firstLabelled = 1 + (first - 1 + step - 1) / step * step;
-    QMap<double, QString> ticks;
+    QVector<int> labelled;
     for (int row = firstLabelled; row <= last; row += step) {
-        ticks.insert(row, m_labels[static_cast<std::size_t>(row - 1)]);
+        labelled.append(row);
+    }
+    const QStringList texts = LabelTexts(labelled, first, last);
+    QMap<double, QString> ticks;
+    for (qsizetype i = 0; i < labelled.size(); ++i) {
+        ticks.insert(labelled[i], texts[i]);
     }
     m_ticker->setTicks(ticks);
+}
+
+QStringList Chart::LabelTexts(const QVector<int>& labelled, int firstInView, int lastInView) const {
+    QStringList texts;
+    texts.reserve(labelled.size());
+    for (int row : labelled) {
+        texts.append(m_labels[static_cast<std::size_t>(row - 1)]);
+    }
+    if (!m_labelDetails) {
+        return texts;
+    }
+    QVector<RowLabelDetails> details;
+    details.reserve(labelled.size());
+    for (int row : labelled) {
+        details.append(m_labelDetails(row));
+    }
+
+    // Zoomed in, labels that repeat would read as if the view stood still between them.
+    const bool zoomed = xAxis->range().size() < AllRows().size() - 1e-9;
+    if (zoomed && QSet<QString>(texts.cbegin(), texts.cend()).size() < texts.size()) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (!details[i].finer.isEmpty()) {
+                texts[i] = details[i].finer;
+            }
+        }
+    }
+
+    // The same times on different days would read as one day: each day's first label says it.
+    QSet<QString> days;
+    for (const RowLabelDetails& detail : details) {
+        days.insert(detail.day);
+    }
+    days.insert(m_labelDetails(firstInView).day);
+    days.insert(m_labelDetails(lastInView).day);
+    days.remove(QString());
+    if (days.size() > 1) {
+        QString previous;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& day = details[i].day;
+            if (!day.isEmpty() && day != previous) {
+                texts[i] = day + u'\n' + texts[i];
+                previous = day;
+            }
+        }
+    }
+    return texts;
 }
 
 void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -365,6 +435,11 @@ void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void Chart::SetRowDescriber(std::function<QString(int row)> describer) {
     m_describeRow = std::move(describer);
+}
+
+void Chart::SetRowLabelDetails(std::function<RowLabelDetails(int row)> details) {
+    m_labelDetails = std::move(details);
+    m_tickedRows = -1;
 }
 
 int Chart::RowAt(QPoint position) const {
@@ -442,6 +517,10 @@ bool Chart::event(QEvent* event) {
 void Chart::resizeEvent(QResizeEvent* event) {
     UpdateTicks();
     QCustomPlot::resizeEvent(event);
+}
+
+QStringList Chart::ShownLabels() const {
+    return QStringList(m_ticker->ticks().cbegin(), m_ticker->ticks().cend());
 }
 
 QVector<int> Chart::LabelledRows() const {

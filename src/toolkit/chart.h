@@ -11,6 +11,12 @@ namespace keldar::toolkit {
 
 enum class ChartKind { Bar, Line };
 
+// What a row's label can add when the labels in view call for it; either may be empty.
+struct RowLabelDetails {
+    QString finer;  // the label told more finely ("12:34:56" for "12:34")
+    QString day;    // the day the row belongs to ("2024-05-17")
+};
+
 // A one-series category chart that is written to cell by cell, like a data grid: the kind,
 // the series' pen width, the row count, then for each row its value and its label. Rows are
 // numbered from 1; a write to a row outside 1..RowCount() is dropped.
@@ -22,6 +28,11 @@ enum class ChartKind { Bar, Line };
 // At rest the chart shows every row. The mouse wheel zooms the row axis around the pointer,
 // dragging pans it, and a double-click (or any new load) shows every row again; the labels are
 // picked anew for the rows in view. Resting on a bar or a point shows its row's description.
+//
+// With label details (SetRowLabelDetails): while zoomed in, when two labels in view would read
+// the same, every label is told more finely; when the rows in view belong to several days, the
+// first label of each day also names the day, on a line above it. At rest with one day in view
+// the labels are the rows' own.
 class Chart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -35,6 +46,9 @@ public:
     void SetCurrentRow(int row);
     void SetCellValue(double value);
     void SetRowLabel(const QString& label);
+    // The same from Latin-1 text; a row that already has this label is left as it is, so a
+    // reload with the labels of the last one copies none.
+    void SetRowLabel(QLatin1StringView label);
 
     ChartKind Kind() const { return m_kind; }
     float PenWidth() const { return m_penWidth; }
@@ -47,6 +61,8 @@ public:
     void Refresh();
     // The rows whose labels the category axis shows, as of the last drawing.
     QVector<int> LabelledRows() const;
+    // Their texts as shown, in the same order.
+    QStringList ShownLabels() const;
 
     // The part of the row axis in view, in rows: every row is 1 wide and centred on its
     // number, so all of n rows are 0.5 to n + 0.5.
@@ -62,6 +78,9 @@ public:
     // The text that describes a row when the pointer rests on it (the beacon, its time, its
     // value). Plain text; without one the row's number and value are shown.
     void SetRowDescriber(std::function<QString(int row)> describer);
+    // Where a row's label can tell more (its time with seconds, its day), read for the labelled
+    // rows only, each time the labels are picked.
+    void SetRowLabelDetails(std::function<RowLabelDetails(int row)> details);
     // The row whose bar or point lies under `position` (widget coordinates), or 0.
     int RowAt(QPoint position) const;
     // RowAt's row described, or an empty text.
@@ -79,6 +98,8 @@ protected:
 private:
     void ScheduleRefresh();
     void UpdateTicks();
+    // The texts of the labels on these rows, with the details the view calls for.
+    QStringList LabelTexts(const QVector<int>& labelled, int firstInView, int lastInView) const;
     // Loads the bars of the rows in view: every row, or where there are more rows than pixel
     // columns the tallest and the deepest bar of each column.
     void UpdateBars();
@@ -101,6 +122,7 @@ private:
     QCPRange m_loadedRows;        // every row, as of the last load
     bool m_keepView = false;
     std::function<QString(int)> m_describeRow;
+    std::function<RowLabelDetails(int)> m_labelDetails;
     int m_tickedRows = -1;  // row count the axis labels were last chosen for
     int m_tickedWidth = -1;
     QCPRange m_tickedRange;

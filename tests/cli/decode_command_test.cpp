@@ -47,7 +47,8 @@ TEST(DecodeCommand, HelpAndVersionGoToStandardOutput) {
     EXPECT_NE(help.out.find("no table\nlimit"), std::string::npos);
     Result version = RunWith({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "keldar-decode 0.3\n");
+    EXPECT_EQ(version.out,
+              "keldar-decode 0.3\nCopyright (C) 2018 the Keldar team\nLicense: GPL-3.0-or-later\n");
     EXPECT_TRUE(version.err.empty());
 }
 

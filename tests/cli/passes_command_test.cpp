@@ -11,10 +11,10 @@
 #include "capture_builder.h"
 #include "cli_run.h"
 #include "decode_fixture.h"
-#include "frame_annotation.h"
 #include "parameter_catalogue.h"
 #include "sample_capture.h"
 #include "temp_capture.h"
+#include "timestamp_record.h"
 
 namespace keldar::testing {
 namespace {
@@ -68,7 +68,9 @@ TEST(PassesCommand, OnePassLineInTheFormatOfTheBeaconLines) {
     // The 27 captions in catalogue order.
     std::size_t at = 0;
     for (const ParameterInfo& parameter : ParameterCatalogue()) {
-        at = lines[0].find("\"" + std::string(parameter.caption) + "\":{\"min\":", at);
+        std::string key(1, '"');
+        key.append(parameter.caption).append("\":{\"min\":");
+        at = lines[0].find(key, at);
         ASSERT_NE(at, std::string::npos) << parameter.caption;
     }
 }

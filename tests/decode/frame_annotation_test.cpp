@@ -3,6 +3,7 @@
 #include "byte_helpers.h"
 #include "decode_fixture.h"
 #include "frame_annotation.h"
+#include "timestamp_record.h"
 
 namespace keldar::testing {
 namespace {

@@ -13,11 +13,11 @@
 #include "capture_scanner.h"
 #include "decode_capture_file.h"
 #include "decode_fixture.h"
-#include "frame_annotation.h"
 #include "pass_statistics.h"
 #include "sample_capture.h"
 #include "station_history.h"
 #include "temp_capture.h"
+#include "timestamp_record.h"
 
 namespace keldar::testing {
 namespace {

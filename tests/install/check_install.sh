@@ -2,7 +2,7 @@
 # What a user gets from `cmake --install` and from the Debian package, checked with the tools the
 # desktop and Debian use themselves.
 #   check_install.sh layout|man-pages|package
-# Environment: BUILD (the build tree), SOURCE (the source tree), APP_ID, VERSION, MIME_TYPE,
+# Environment: BUILD (the build tree), SOURCE (the source tree), APP_ID, VERSION, LICENCE (SPDX), MIME_TYPE,
 # PROGRAMS and MAN_PAGES (blank-separated).
 set -euo pipefail
 mode=$1
@@ -53,8 +53,12 @@ layout)
         { cat "$work/as.txt" >&2; fail "appstreamcli rejects the metainfo"; }
     grep -q "<release version=\"$VERSION\"" "$prefix/share/metainfo/$APP_ID.metainfo.xml" ||
         fail "the metainfo has no release $VERSION"
-    grep -Eq '<project_license>[^<]+</project_license>' "$prefix/share/metainfo/$APP_ID.metainfo.xml" ||
-        fail "the metainfo names no licence"
+    grep -q "<project_license>$LICENCE</project_license>" "$prefix/share/metainfo/$APP_ID.metainfo.xml" ||
+        fail "the metainfo does not name the licence $LICENCE"
+    grep -q "GNU GENERAL PUBLIC LICENSE" "$prefix/share/doc/keldar/LICENSE" ||
+        fail "the installed LICENSE is not the licence's text"
+    grep -qx "License: $LICENCE" "$prefix/share/doc/keldar/copyright" ||
+        fail "the copyright file does not name the licence $LICENCE"
 
     # The file type as the desktop's MIME database sees it.
     update-mime-database "$prefix/share/mime" 2> "$work/mime.txt" ||
@@ -65,8 +69,10 @@ layout)
     # Bounded in time: a program that ignored --version would start receiving or open a window.
     for program in $PROGRAMS; do
         said=$(QT_QPA_PLATFORM=offscreen timeout 20 "$prefix/bin/$program" --version 2> /dev/null) || true
-        [ "$said" = "$program $VERSION" ] ||
+        [ "$(printf '%s\n' "$said" | head -n 1)" = "$program $VERSION" ] ||
             fail "the installed $program says \"$said\" for --version, not \"$program $VERSION\""
+        printf '%s\n' "$said" | grep -qx "License: $LICENCE" ||
+            fail "the installed $program's --version does not name the licence $LICENCE"
     done
     decodes_like_the_build "$prefix/bin/keldar-decode"
     ;;

@@ -286,5 +286,18 @@ TEST(LiveReceiver, CaptureFolderThatCannotBeWrittenStopsItBeforeConnecting) {
     EXPECT_TRUE(reception.statuses.empty());
 }
 
+TEST(ConnectionStatus, AWaitBeforeTheFirstConnectionSaysItCannotConnect) {
+    ConnectionStatus status;
+    status.host = "127.0.0.1";
+    status.port = 8001;
+    status.reason = "Connection refused";
+    status.retryIn = 3500ms;
+    status.state = State::WaitingToReconnect;
+    EXPECT_EQ(status.Text(),
+              "Cannot connect to 127.0.0.1:8001 (Connection refused), retrying in 4 s");
+    status.everConnected = true;
+    EXPECT_EQ(status.Text(), "Connection lost (Connection refused), retrying in 4 s");
+}
+
 }  // namespace
 }  // namespace keldar::testing

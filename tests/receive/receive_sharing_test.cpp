@@ -145,7 +145,7 @@ TEST(ReceiveSharing, EveryFrameReceivedArrivesOnceWithItsFields) {
     EXPECT_EQ(sent, expected);
     EXPECT_NE(first.err.find("shared 2024-05-17T12:00:02.701Z: 201 Created"), std::string::npos)
         << first.err;
-    EXPECT_NE(first.err.find("4 shared, 0 waiting"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("4 frames shared, 0 waiting"), std::string::npos) << first.err;
     EXPECT_EQ(SpoolEntries(spool), 0);
 
     // The same frames at the same times again: none is sent a second time.

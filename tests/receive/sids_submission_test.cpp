@@ -252,8 +252,11 @@ void SidsSubmissionTest::linesForTheUser() {
                                  "spool/refused"),
              QStringLiteral("not shared yet 2024-05-17T12:34:56.789Z: Connection refused; trying "
                             "again in 10 s"));
-    QCOMPARE(keldar::SharingCountsText(3, 1), QStringLiteral("3 shared, 1 waiting"));
-    QCOMPARE(keldar::SharingCountsText(3, 0, 2), QStringLiteral("3 shared, 0 waiting, 2 refused"));
+    QCOMPARE(keldar::SharingCountsText(3, 1), QStringLiteral("3 frames shared, 1 waiting"));
+    QCOMPARE(keldar::SharingCountsText(1, 0), QStringLiteral("1 frame shared, 0 waiting"));
+    QCOMPARE(keldar::SharingCountsText(0, 1), QStringLiteral("0 frames shared, 1 waiting"));
+    QCOMPARE(keldar::SharingCountsText(3, 0, 2),
+             QStringLiteral("3 frames shared, 0 waiting, 2 refused"));
 }
 
 QTEST_GUILESS_MAIN(SidsSubmissionTest)

@@ -309,7 +309,7 @@ void SidsUploaderTest::liveFramesAreDatedByTheirTimestampRecords() {
     QSignalSpy changed(&sharing, &keldar::LiveSharing::changed);
     QString error;
     QVERIFY2(sharing.Start(&error), qPrintable(error));
-    QCOMPARE(sharing.StatusText(), QStringLiteral("0 shared, 0 waiting"));
+    QCOMPARE(sharing.StatusText(), QStringLiteral("0 frames shared, 0 waiting"));
 
     keldar::ReceivedFrame modemDated;
     modemDated.frame = "\x01";
@@ -329,7 +329,8 @@ void SidsUploaderTest::liveFramesAreDatedByTheirTimestampRecords() {
     sharing.Take(modemDated);
     sharing.Take(binaryDated);
     sharing.Take(otherText);
-    QTRY_COMPARE_WITH_TIMEOUT(sharing.StatusText(), QStringLiteral("3 shared, 0 waiting"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(sharing.StatusText(), QStringLiteral("3 frames shared, 0 waiting"),
+                              kWait);
     QCOMPARE(server.accepted(), (QList<QByteArray>{ExpectedBody("01", 1), ExpectedBody("03", 3),
                                                    ExpectedBody("02", 56)}));
     QVERIFY(changed.size() >= 4);

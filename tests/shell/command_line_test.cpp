@@ -71,7 +71,9 @@ void CommandLineTest::programAnswersWithoutAWindow_data() {
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << keldar::WindowUsageText() << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "keldar 0.3\n"
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << "keldar 0.3\nCopyright (C) 2018 the Keldar team\n"
+                                  "License: GPL-3.0-or-later\n"
                                << "";
     QTest::newRow("unknown option")
         << QStringList{"-platform", "offscreen", "--bogus"} << 2 << ""

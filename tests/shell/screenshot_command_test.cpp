@@ -24,7 +24,7 @@ public:
 // A converter in place of the real one: appends its arguments, each in brackets, as one line to
 // calls.txt beside itself.
 QString WriteRecordingConverter(const QString& directory) {
-    const QString path = QDir(directory).filePath("nconvert");
+    QString path = QDir(directory).filePath("nconvert");
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) {
         return {};

@@ -14,7 +14,7 @@
 
 #include "capture_builder.h"
 #include "decode_command.h"
-#include "frame_annotation.h"
+#include "timestamp_record.h"
 #include "temp_capture.h"
 #include "web_history.h"
 

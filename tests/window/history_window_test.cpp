@@ -2,6 +2,8 @@
 // The History window driven through its controls: a generated station history, traces chosen
 // in the parameter list, the wheel, dragging and double-clicks on the plot, the pass list, the
 // statistics of the view, limits, and captures that arrive while it is open.
+#include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +13,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "capture_export.h"
 #include "history_window.h"
 #include "station_history_sample.h"
 #include "time_plot.h"
@@ -87,6 +90,7 @@ private slots:
     void choosingAPassShowsItAndItsStatistics();
     void limitsMarkLinesPointsAndPasses();
     void capturesArrivingAreShown();
+    void exportsTheViewAndTheChosenPasses();
 };
 
 void HistoryWindowTest::showsTheHistoryAndItsPasses() {
@@ -319,6 +323,114 @@ void HistoryWindowTest::capturesArrivingAreShown() {
     QCOMPARE(ui.plot->Trace(0)->dataCount(), 160 + 7);
     QVERIFY(ui.plot->TimeInView().upper > window.Snapshot()->timeline->seconds.back());
     QCOMPARE(ui.plot->TimeInView().size(), before.size());
+}
+
+namespace {
+
+class StringSink : public TextSink {
+public:
+    bool Write(std::string_view bytes) override {
+        text.append(bytes);
+        return true;
+    }
+    std::string text;
+};
+
+// What keldar-decode writes for the capture with `selector`, as lines.
+QStringList DecodedLines(const QString& capture, OutputSelector selector) {
+    StringSink sink;
+    const std::string path = capture.toStdString();
+    ExportCaptures(selector, std::span(&path, 1), sink, [](const std::string&) {});
+    return QString::fromStdString(sink.text).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList FileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The line from the comma after its row number on (a CSV row's or a JSON line's).
+QString WithoutNumber(const QString& line) {
+    return line.mid(line.indexOf(','));
+}
+
+}  // namespace
+
+// Exports write what keldar-decode writes for the same beacons, numbered from 1 in time order.
+void HistoryWindowTest::exportsTheViewAndTheChosenPasses() {
+    QTemporaryDir dir;
+    std::string error;
+    QVERIFY(WriteStationHistory(kRecipe, dir.path().toStdString(), error));
+    const QString day1 = dir.path() + "/keldar-20240517-000000Z.kss";
+    const QString day2 = dir.path() + "/keldar-20240518-000000Z.kss";
+    HistoryWindow window({dir.path()}, QString());
+    const HistoryControls ui(window);
+    QString asked;
+    QString answer;
+    window.SetSaveDialog([&](QWidget*, const QString& proposed, const QString&) {
+        asked = proposed;
+        return answer;
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(WaitFor(window, [&] { return window.Snapshot() != nullptr; }));
+    auto exportWith = [&](const char* action, const QString& path) {
+        answer = path;
+        QSignalSpy done(&window, &HistoryWindow::ExportDone);
+        Find<QAction>(window, action)->trigger();
+        return done.wait(10000) ? done.first().first().toString() : QString("no result");
+    };
+
+    // The second pass as CSV: the first day's beacons 21 to 40.
+    ClickPass(ui, 1);
+    const QString csv = dir.path() + "/out/pass.csv";
+    QDir().mkpath(dir.path() + "/out");
+    QCOMPARE(exportWith("exportPassesCsv", csv), csv + " saved");
+    QCOMPARE(asked, dir.path() + "/history.csv");
+    const QStringList dayCsv = DecodedLines(day1, OutputSelector::Csv);
+    QStringList rows = FileLines(csv);
+    QCOMPARE(rows.size(), 21);
+    QCOMPARE(rows[0], dayCsv[0]);  // the header
+    for (int i = 1; i <= 20; ++i) {
+        QVERIFY(rows[i].startsWith(QString::number(i) + ","));
+        QCOMPARE(WithoutNumber(rows[i]), WithoutNumber(dayCsv[20 + i]));
+    }
+
+    // The second and the fourth pass as JSON Lines, chosen together.
+    const QRect fourth = ui.passes->visualItemRect(ui.passes->topLevelItem(3));
+    QTest::mouseClick(ui.passes->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(fourth.left() + 8, fourth.center().y()));
+    QCOMPARE(ui.passes->selectedItems().size(), 2);
+    const QString json = dir.path() + "/out/passes.jsonl";
+    QCOMPARE(exportWith("exportPassesJson", json), json + " saved");
+    const QStringList day1Json = DecodedLines(day1, OutputSelector::Json);
+    const QStringList day2Json = DecodedLines(day2, OutputSelector::Json);
+    rows = FileLines(json);
+    QCOMPARE(rows.size(), 40);
+    QVERIFY(rows[0].startsWith("{\"beacon\":1,"));
+    QCOMPARE(WithoutNumber(rows[0]), WithoutNumber(day1Json[20]));
+    QVERIFY(rows[20].startsWith("{\"beacon\":21,"));
+    QCOMPARE(WithoutNumber(rows[39]), WithoutNumber(day2Json[39]));
+
+    // Everything in view: all 120 beacons.
+    QTest::mouseDClick(ui.plot, Qt::LeftButton, {}, ui.plot->axisRect()->rect().center());
+    const QString all = dir.path() + "/out/all.csv";
+    QCOMPARE(exportWith("exportViewCsv", all), all + " saved");
+    QCOMPARE(FileLines(all).size(), 121);
+
+    // Never over a capture.
+    const QByteArray before = [&] {
+        QFile f(day1);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    QVERIFY(exportWith("exportViewCsv", day1).contains("is one of the captures"));
+    QFile f(day1);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 QTEST_MAIN(HistoryWindowTest)

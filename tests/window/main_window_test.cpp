@@ -14,11 +14,15 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "chart.h"
 #include "file_queue.h"
@@ -29,6 +33,7 @@
 #include "sample_capture.h"
 #include "scroll_bar.h"
 #include "storage_controls.h"
+#include "value_box.h"
 #include "window_fixture.h"
 
 using namespace keldar;
@@ -71,6 +76,7 @@ private slots:
 
     void longValuesShowTheirStart();
     void counterShowsTheWidestTextWhole();
+    void statusLineTextStandsOutFromItsBackground();
     void captionsShowWhole();
     void templatesTakeNoFocusOrInput();
     void barsCheckBoxHasTheFormBackground();
@@ -101,6 +107,8 @@ private slots:
     void historyOpensAWindowOfItsOwn();
     void dropsOpenAsOneCommand();
     void dropDuringPassIsRefused();
+    void counterScrollBarAndGridNameOneBeaconAfterAnOpen_data();
+    void counterScrollBarAndGridNameOneBeaconAfterAnOpen();
     void tlmFileMenuFollowsTheStoredBeacons();
     void chartDescribesTheBeaconUnderThePointer_data();
     void chartDescribesTheBeaconUnderThePointer();
@@ -117,14 +125,56 @@ void MainWindowTest::longValuesShowTheirStart() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ui.open->trigger();
 
-    const QList<std::pair<int, QString>> wide = {{19, "2147483647"}, {17, "233033.29"}};
-    for (const auto& [k, text] : wide) {
+    // Neither fits at the box's size; the shorter shows whole in a smaller size, the longer
+    // says with an ellipsis that it goes on. Resting on either shows it whole.
+    const QList<std::tuple<int, QString, QString>> wide = {{19, "2147483647", "…"},
+                                                           {17, "233033.29", "233033.29"}};
+    for (const auto& [k, text, shownEnd] : wide) {
         QLineEdit* box = ui.ValueBox(k);
         QCOMPARE(box->text(), text);
         QVERIFY2(box->fontMetrics().horizontalAdvance(text) > box->width(), "fits anyway");
         QCOMPARE(box->cursorPosition(), 0);
         QVERIFY(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
+
+        auto* valueBox = qobject_cast<toolkit::ValueBox*>(box);
+        QVERIFY(valueBox != nullptr);
+        QVERIFY(!valueBox->TextFits());
+        QVERIFY2(valueBox->ShownText().endsWith(shownEnd), qPrintable(valueBox->ShownText()));
+        QVERIFY(valueBox->ShownText().startsWith(text.left(4)));
+        QVERIFY(valueBox->ShownFont().pointSizeF() >= toolkit::ValueBox::kSmallestPointSize);
+        const QPoint at = box->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &hover);
+        QCOMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
     }
+    // A value that fits shows as it is, with no tip.
+    auto* fitting = qobject_cast<toolkit::ValueBox*>(ui.ValueBox(2));
+    QVERIFY(fitting->TextFits());
+    QCOMPARE(fitting->ShownText(), fitting->text());
+    QCOMPARE(fitting->ShownFont(), fitting->font());
+    const QPoint at = fitting->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, fitting->mapToGlobal(at));
+    QApplication::sendEvent(fitting, &hover);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void MainWindowTest::statusLineTextStandsOutFromItsBackground() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    // The contrast ratio of two colours by their relative luminance in sRGB.
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double text = luminance(ui.statusLine->palette().color(QPalette::Text));
+    const double background = luminance(ui.statusLine->palette().color(QPalette::Base));
+    const double ratio = (std::max(text, background) + 0.05) / (std::min(text, background) + 0.05);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString("%1:1").arg(ratio)));
 }
 
 void MainWindowTest::counterShowsTheWidestTextWhole() {
@@ -605,8 +655,10 @@ void MainWindowTest::scrollDuringPass() {
     QCOMPARE(counterDuring, QString("#150 / %1").arg(storedDuring));
     QCOMPARE(valueDuring, "0");  // entry 150 as it stands: never written yet
     QVERIFY(busyDuring);
-    QCOMPARE(ui.counter->text(), "#150 / 200");  // the position is read before the new Max
-    QCOMPARE(ui.ValueBox(1)->text(), "100");     // the pass ends showing beacon 1
+    // The pass ends showing beacon 1, and the counter and the scroll bar name it.
+    QCOMPARE(ui.counter->text(), "#1 / 200");
+    QCOMPARE(ui.scrollBar->Value(), 1);
+    QCOMPARE(ui.ValueBox(1)->text(), "100");
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -788,6 +840,73 @@ void MainWindowTest::dropsOpenAsOneCommand() {
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.chart->CellValue(4), 100.0);
     QVERIFY(workspace.dialog.requests.isEmpty());
+}
+
+void MainWindowTest::counterScrollBarAndGridNameOneBeaconAfterAnOpen_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("File > Open") << "dialog";
+    QTest::newRow("a drop") << "drop";
+    QTest::newRow("the command line") << "command line";
+}
+
+void MainWindowTest::counterScrollBarAndGridNameOneBeaconAfterAnOpen() {
+    QFETCH(QString, way);
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto open = [&](const QStringList& names) {
+        QStringList paths;
+        QList<QUrl> urls;
+        for (const QString& name : names) {
+            paths.append(workspace.directory.filePath(name));
+            urls.append(QUrl::fromLocalFile(paths.back()));
+        }
+        if (way == "dialog") {
+            workspace.dialog.Choose(workspace.Selection(names));
+            ui.open->trigger();
+        } else if (way == "drop") {
+            QVERIFY(DragAndDrop(window, urls));
+        } else {
+            window.OpenCaptures(paths);
+        }
+    };
+    // The scroll bar's right arrow, clicked.
+    const auto stepRight = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(ui.scrollBar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = ui.scrollBar->minimum();
+        option.maximum = ui.scrollBar->maximum();
+        option.sliderPosition = ui.scrollBar->value();
+        option.sliderValue = ui.scrollBar->value();
+        const QRect arrow = ui.scrollBar->style()->subControlRect(
+            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, ui.scrollBar);
+        QTest::mouseClick(ui.scrollBar, Qt::LeftButton, {}, arrow.center());
+    };
+    const auto agree = [&](int beacon, int count, int commands) {
+        QCOMPARE(ui.counter->text(), QString("#%1 / %2").arg(beacon).arg(count));
+        QCOMPARE(ui.scrollBar->Value(), beacon);
+        QCOMPARE(ui.ValueBox(1)->text(), QString::number(commands));
+    };
+    workspace.Write("a.kss", Pass(3, 100, ""));
+    workspace.Write("b.kss", Pass(40, 200, ""));
+    workspace.Write("c.kss", Pass(40, 300, ""));
+    workspace.Write("d.kss", Pass(60, 400, ""));
+
+    open({"a.kss"});
+    stepRight();
+    agree(2, 3, 101);
+    // Two more captures, from beacon 2 of the one before: the grid shows beacon 1 of them.
+    open({"b.kss", "c.kss"});
+    agree(1, 80, 200);
+    stepRight();
+    agree(2, 80, 201);
+    ui.scrollBar->SetValue(80);
+    agree(80, 80, 339);
+    open({"d.kss"});
+    agree(1, 60, 400);
 }
 
 void MainWindowTest::dropDuringPassIsRefused() {

@@ -151,7 +151,10 @@ void ReceiveWindowTest::statusLineTellsConnectingAndLost() {
     QObject::connect(ui.statusLine, &QLineEdit::textChanged,
                      [&](const QString& text) { texts.append(text); });
     Find<QAction>(window, "receiveAction")->trigger();
-    QVERIFY(WaitFor([&] { return ui.statusLine->text().startsWith("Connection lost ("); }));
+    // No connection was ever made: nothing was lost.
+    const QString cannot = QString("Cannot connect to 127.0.0.1:%1 (").arg(port);
+    QVERIFY2(WaitFor([&] { return ui.statusLine->text().startsWith(cannot); }),
+             qPrintable(ui.statusLine->text()));
     QVERIFY(texts.contains(QString("Connecting to 127.0.0.1:%1").arg(port)));
     QVERIFY2(ui.statusLine->text().endsWith("), retrying in 1 s"),
              qPrintable(ui.statusLine->text()));
@@ -230,6 +233,17 @@ void ReceiveWindowTest::dialogOffersPresetsAndRemembersTheSettings() {
         QCOMPARE(host->text(), QString("127.0.0.1"));
         QCOMPARE(port->value(), presets[static_cast<std::size_t>(i)].second);
     }
+
+    // The box names the preset the address matches as it is edited, else "Other".
+    dialog.ApplyPreset(0);
+    port->setValue(8002);
+    QCOMPARE(preset->currentText(), QString("Other"));
+    port->setValue(8100);
+    QCOMPARE(preset->currentText(), presets[1].first);
+    QTest::keyClick(host, Qt::Key_Backspace);
+    QCOMPARE(preset->currentText(), QString("Other"));
+    QTest::keyClicks(host, "1");
+    QCOMPARE(preset->currentText(), presets[1].first);
 
     ReceiveSettings chosen{"192.168.1.20", 8100, "/srv/captures"};
     chosen.Save();

@@ -76,13 +76,14 @@ void SharingWindowTest::receivedFramesAreSharedAndCounted() {
     QVERIFY(WaitFor([&] { return ui.statusLine->text().startsWith("Receiving from"); }));
     QVERIFY2(ui.statusLine->text().endsWith(
                  " - 0 beacons - " + QDir::toNativeSeparators(window.Receiver().CapturePath()) +
-                 " - 0 shared, 0 waiting"),
+                 " - 0 frames shared, 0 waiting"),
              qPrintable(ui.statusLine->text()));
 
     station.modem.Send(Pass(3, 100, "2024-05-17 12:00:01.000 UTC"));
     QVERIFY(WaitFor([&] { return ui.counter->text() == "#3 / 3"; }));
-    QVERIFY2(WaitFor([&] { return ui.statusLine->text().endsWith(" - 3 shared, 0 waiting"); }),
-             qPrintable(ui.statusLine->text()));
+    QVERIFY2(
+        WaitFor([&] { return ui.statusLine->text().endsWith(" - 3 frames shared, 0 waiting"); }),
+        qPrintable(ui.statusLine->text()));
     QCOMPARE(station.server.accepted().size(), 3);
     // The first dated by the modem's timestamp record before it, the others by their reception.
     int modemDated = 0;
@@ -98,7 +99,7 @@ void SharingWindowTest::receivedFramesAreSharedAndCounted() {
 
     Find<QAction>(window, "stopReceivingAction")->trigger();
     QVERIFY2(ui.statusLine->text().startsWith("Stopped receiving - 3 beacons - ") &&
-                 ui.statusLine->text().endsWith(" - 3 shared, 0 waiting"),
+                 ui.statusLine->text().endsWith(" - 3 frames shared, 0 waiting"),
              qPrintable(ui.statusLine->text()));
     QVERIFY(window.Sharing() == nullptr);
 }
@@ -158,7 +159,16 @@ void SharingWindowTest::dialogRefusesAnIncompleteStationAndRemembersTheFields() 
     QVERIFY2(problem->text().startsWith("Cannot share: the satellite's catalogue"),
              qPrintable(problem->text()));
 
+    // The reason follows the fields as they change.
+    auto* latitude = Find<QLineEdit>(dialog, "latitudeBox");
+    latitude->clear();
+    QVERIFY2(problem->text().startsWith("Cannot share: a latitude"), qPrintable(problem->text()));
+    QTest::keyClicks(latitude, "52.5");
+    QVERIFY2(problem->text().startsWith("Cannot share: the satellite's catalogue"),
+             qPrintable(problem->text()));
     QTest::keyClicks(Find<QLineEdit>(dialog, "noradBox"), "99999");
+    QCOMPARE(problem->text(), QString());
+    QVERIFY(problem->isHidden());
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const ReceiveSettings chosen = dialog.Settings();

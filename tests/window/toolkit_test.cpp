@@ -1,11 +1,13 @@
 // The window toolkit on its own: option group, scroll bar, chart grid, file dialog answers,
 // twips and colours.
 #include <QApplication>
+#include <QDateTime>
 #include <QHelpEvent>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
@@ -45,6 +47,8 @@ private slots:
     void chartKeepsAZoomWhileRowsArrive();
     void chartHoverFindsTheRow_data();
     void chartHoverFindsTheRow();
+    void chartLabelsTellSecondsAndDaysWhenNeeded_data();
+    void chartLabelsTellSecondsAndDaysWhenNeeded();
 };
 
 namespace {
@@ -497,6 +501,65 @@ void ToolkitTest::chartHoverFindsTheRow() {
     QCoreApplication::sendEvent(&chart, &on);
     QVERIFY2(QToolTip::text().contains("row 7"), qPrintable(QToolTip::text()));
     QToolTip::hideText();
+}
+
+void ToolkitTest::chartLabelsTellSecondsAndDaysWhenNeeded_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("secondsApart");
+    QTest::addColumn<double>("firstShown");  // 0: at rest, every row in view
+    QTest::addColumn<double>("lastShown");
+    QTest::addColumn<bool>("seconds");
+    QTest::addColumn<bool>("days");
+    // A pass of 60 beacons 10 s apart, labelled about every 50 s: minutes repeat.
+    QTest::newRow("at rest, repeated minutes as they are")
+        << 60 << 10 << 0.0 << 0.0 << false << false;
+    QTest::newRow("zoomed in, repeated minutes gain seconds")
+        << 60 << 10 << 10.5 << 40.5 << true << false;
+    QTest::newRow("zoomed in, every minute its own") << 60 << 60 << 10.5 << 40.5 << false << false;
+    // Hourly beacons over three days, starting 12:00.
+    QTest::newRow("at rest, several days dated") << 72 << 3600 << 0.0 << 0.0 << false << true;
+    QTest::newRow("zoomed across midnight") << 72 << 3600 << 6.5 << 20.5 << false << true;
+    QTest::newRow("zoomed within one day") << 72 << 3600 << 14.5 << 30.5 << false << false;
+}
+
+void ToolkitTest::chartLabelsTellSecondsAndDaysWhenNeeded() {
+    QFETCH(int, rows);
+    QFETCH(int, secondsApart);
+    QFETCH(double, firstShown);
+    QFETCH(double, lastShown);
+    QFETCH(bool, seconds);
+    QFETCH(bool, days);
+    const QDateTime start(QDate(2024, 5, 17), QTime(12, 0, 6), QTimeZone::utc());
+    const auto time = [&](int row) { return start.addSecs(qint64(row - 1) * secondsApart); };
+    Chart chart;
+    chart.resize(721, 265);
+    chart.show();
+    chart.SetRowLabelDetails([&](int row) {
+        return RowLabelDetails{time(row).toString("HH:mm:ss"), time(row).toString("yyyy-MM-dd")};
+    });
+    chart.SetRowCount(rows);
+    for (int row = 1; row <= rows; ++row) {
+        chart.SetCurrentRow(row);
+        chart.SetRowLabel(time(row).toString("HH:mm"));
+    }
+    chart.Refresh();
+    if (firstShown > 0.0) {
+        chart.ShowRows(firstShown, lastShown);
+    }
+
+    const QVector<int> labelled = chart.LabelledRows();
+    QStringList expected;
+    QString previousDay;
+    for (int row : labelled) {
+        QString text = time(row).toString(seconds ? "HH:mm:ss" : "HH:mm");
+        const QString day = time(row).toString("yyyy-MM-dd");
+        if (days && day != previousDay) {
+            text = day + '\n' + text;
+        }
+        previousDay = day;
+        expected.append(text);
+    }
+    QCOMPARE(chart.ShownLabels(), expected);
 }
 
 QTEST_MAIN(ToolkitTest)

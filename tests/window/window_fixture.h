@@ -149,7 +149,7 @@ public:
     }
 
     QString Write(const QString& name, const Bytes& bytes) {
-        const QString path = directory.filePath(name);
+        QString path = directory.filePath(name);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(reinterpret_cast<const char*>(bytes.data()),

@@ -1,17 +1,12 @@
 #include "decode_command.h"
 
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "decode_capture_file.h"
-#include "decode_output_writer.h"
+#include "capture_export.h"
 #include "keldar_version.h"
-#include "output_file.h"
 #include "pass_output.h"
 #include "pass_statistics.h"
-#include "text_sink.h"
 
 namespace keldar {
 
@@ -150,20 +145,9 @@ std::optional<UsageError> Parse(std::span<const std::string> args, Options& opti
     return std::nullopt;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-// A capture's name in a message; an empty name would read as nothing at all.
-std::string Shown(const std::string& path) {
-    return path.empty() ? "\"\"" : path;
-}
-
 }  // namespace
 
-int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                     CaptureFileKinds kinds) {
+int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     Options options;
     if (auto usage = Parse(args, options)) {
         err << kProgram << ": " << usage->message << '\n' << kUsage;
@@ -174,81 +158,28 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
         return 0;
     }
     if (options.version) {
-        out << kProgram << ' ' << kVersionText << '\n';
+        out << kProgram << ' ' << kVersionText << '\n' << kLicenceNoticeText;
         return 0;
     }
 
-    std::optional<OutputFile> file;
-    std::optional<StreamSink> stream;
-    TextSink* sink = nullptr;
-    if (options.output) {
-        for (const std::string& capture : options.captures) {
-            if (SameFile(*options.output, capture)) {
-                err << kProgram << ": " << *options.output
-                    << ": is one of the captures; refusing to overwrite it\n";
-                return 1;
-            }
-        }
-        std::string error;
-        file.emplace();
-        if (!file->Open(*options.output, error, kinds)) {
-            err << kProgram << ": " << error << '\n';
-            return 1;
-        }
-        sink = &*file;
-    } else {
-        sink = &stream.emplace(out);
-    }
-
-    bool writeFailed = false;
-    int status = 0;
-    auto unreadable = [&](const std::string& capture, const std::string& reason) {
-        err << kProgram << ": " << Shown(capture) << ": " << reason << '\n';
-        status = 1;
+    const ProblemReport report = [&err](const std::string& message) {
+        err << kProgram << ": " << message << '\n';
     };
-    if (options.passes) {
-        PassOutputOutcome outcome = WritePasses(
-            options.captures, options.passGap.value_or(kDefaultPassGapSeconds), *sink, kinds);
-        for (const auto& capture : outcome.unreadable) {
-            unreadable(capture.path, capture.reason);
-        }
-        writeFailed = outcome.writeFailed;
-    } else {
-        // The table is large; it lives on the heap like the window's.
-        auto state = std::make_unique<DecodingState>();
-        DecodeOutputWriter writer(options.selector.value_or(OutputSelector::Csv), *state, *sink);
-        StartOpenCommand(*state);
-        for (const std::string& capture : options.captures) {
-            DecodeOutcome outcome =
-                DecodeCaptureFile(capture, *state, writer, {}, kCaptureBlockBytes, kinds);
-            if (writer.Failed()) {
-                break;
-            }
-            if (!outcome.readCompletely) {
-                unreadable(capture, outcome.error);
-            }
-        }
-        writer.Flush();
-        writeFailed = writer.Failed();
+    const OutputSelector selector = options.selector.value_or(OutputSelector::Csv);
+    const int gap = options.passGap.value_or(kDefaultPassGapSeconds);
+    const CaptureWriting write = [&](TextSink& sink) {
+        return options.passes ? ExportPasses(options.captures, gap, sink, report)
+                              : ExportCaptures(selector, options.captures, sink, report);
+    };
+    if (options.output) {
+        return ExportToFile(*options.output, options.captures, report, write).Succeeded() ? 0 : 1;
     }
-
-    if (file) {
-        std::string error;
-        if (writeFailed) {
-            // The write fault itself is in the message Commit gives.
-            file->Commit(error);
-            err << kProgram << ": " << (error.empty() ? *options.output : error) << '\n';
-            return 1;
-        }
-        if (!file->Commit(error)) {
-            err << kProgram << ": " << error << '\n';
-            return 1;
-        }
-    } else if (writeFailed) {
-        err << kProgram << ": cannot write to standard output\n";
-        return 1;
+    StreamSink stream(out);
+    ExportOutcome outcome = write(stream);
+    if (outcome.outputFailed) {
+        report("cannot write to standard output");
     }
-    return status;
+    return outcome.Succeeded() ? 0 : 1;
 }
 
 }  // namespace keldar

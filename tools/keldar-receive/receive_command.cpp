@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "capture_scanner.h"
 #include "collecting_window.h"
 #include "decode_capture_file.h"
 #include "decode_output_writer.h"
 #include "keldar_version.h"
 #include "kiss_record.h"
 #include "live_receiver.h"
+#include "received_frame_decoder.h"
 #include "sharing_command_line.h"
 #include "sharing_text.h"
 #include "station_web_page.h"
@@ -186,6 +186,287 @@ std::optional<std::string> Parse(std::span<const std::string> args, Options& opt
     return std::nullopt;
 }
 
+// One run of keldar-receive: the reception, the decoding of what arrives, the sharing, and the
+// event loop that ends on a signal or, with --once, when the connection closes.
+class ReceiveSession {
+public:
+    ReceiveSession(const Options& options, std::ostream& out, std::ostream& err,
+                   const SharingTuning& sharing);
+
+    LiveReceiver& Receiver() { return m_receiver; }
+    // Starts the uploader when frames are shared; false, with a message, when it cannot start.
+    bool StartSharing();
+    // Starts the web page when asked for; false, with a message, when it cannot listen.
+    bool StartWebPage();
+    // Receives until the end; returns the exit status.
+    int Run();
+
+private:
+    void TakeFrame(const ReceivedFrame& frame);
+    void ShareFrame(const ReceivedFrame& frame);
+    void TakeStatus(const ConnectionStatus& status);
+    // Names the capture being written whenever it changes (at start and each UTC midnight).
+    void NoteCapture();
+    void Finish(int code);
+    // With --once, the frames still waiting get a bounded time to go out before the end.
+    void FinishAfterSharing(int code);
+    void WriteSharingSummary();
+    // The page's status line: the connection and the sharing counts.
+    void ShowStatusOnPage();
+
+    const Options& m_options;
+    std::ostream& m_err;
+    const SharingTuning& m_sharing;
+    QString m_spoolFolder;
+    // Received frames go through the decode steps as one Open command: the count starts at 0.
+    std::unique_ptr<DecodingState> m_state = std::make_unique<DecodingState>();
+    StreamSink m_sink;
+    std::optional<DecodeOutputWriter> m_writer;
+    CollectingWindow m_nothingKept{{}};
+    std::optional<ReceivedFrameDecoder> m_decoder;
+    LiveReceiver m_receiver;
+    std::unique_ptr<SidsUploader> m_uploader;
+    std::unique_ptr<StationWebPage> m_page;
+    StationStatus m_pageStatus;
+    QEventLoop m_loop;
+    std::optional<int> m_status;
+    QString m_capturePath;
+    long long m_frames = 0;
+    bool m_outputFailed = false;
+};
+
+ReceiveSession::ReceiveSession(const Options& options, std::ostream& out, std::ostream& err,
+                               const SharingTuning& sharing)
+    : m_options(options), m_err(err), m_sharing(sharing), m_sink(out) {
+    StartOpenCommand(*m_state);
+    WindowOperations* window = &m_nothingKept;
+    if (!options.quiet) {
+        window = &m_writer.emplace(options.selector.value_or(OutputSelector::Csv), *m_state, m_sink,
+                                   /*flushEveryLine=*/true);
+        m_writer->Flush();  // the CSV header before anything arrives
+    }
+    m_decoder.emplace(*m_state, *window);
+    m_receiver.Client().SetReconnect(!options.once);
+    m_spoolFolder = options.sharing.spoolFolder.isEmpty()
+                        ? DefaultSpoolFolder(QString::fromStdString(options.folder))
+                        : options.sharing.spoolFolder;
+}
+
+bool ReceiveSession::StartSharing() {
+    // Frames received live are shared only when the user asked for it and gave the station.
+    const SharingCommandLine& share = m_options.sharing;
+    if (!share.share || share.dryRun) {
+        return true;
+    }
+    m_uploader = std::make_unique<SidsUploader>(share.settings, m_spoolFolder, m_sharing.timings);
+    QObject::connect(
+        m_uploader.get(), &SidsUploader::EntryFinished,
+        [this](const QString& name, SidsUploader::Outcome outcome, const QString& detail) {
+            m_err << kProgram << ": "
+                  << OutcomeLine(name, outcome, detail,
+                                 QDir(m_spoolFolder).filePath(QStringLiteral("refused")))
+                         .toStdString()
+                  << '\n';
+            m_err.flush();
+        });
+    QObject::connect(m_uploader.get(), &SidsUploader::Stopped, [this](const QString& reason) {
+        m_err << kProgram << ": sharing stopped: " << reason.toStdString() << '\n';
+    });
+    QString error;
+    if (!m_uploader->Start(&error)) {
+        m_err << kProgram << ": " << error.toStdString() << '\n';
+        return false;
+    }
+    m_err << kProgram << ": sharing frames with "
+          << share.settings.serverUrl.toDisplayString().toStdString() << " (spool "
+          << QDir::toNativeSeparators(m_uploader->spool().directory()).toStdString() << ", "
+          << m_uploader->waitingCount() << " waiting)\n";
+    return true;
+}
+
+bool ReceiveSession::StartWebPage() {
+    if (!m_options.http) {
+        return true;
+    }
+    // The page serves the history of the capture folder.
+    m_page = std::make_unique<StationWebPage>(std::vector<std::string>{m_options.folder},
+                                              DefaultLimitsFile());
+    for (const std::string& problem : m_page->LimitProblems()) {
+        m_err << kProgram << ": " << problem << '\n';
+    }
+    QString error;
+    if (!m_page->Start(*m_options.http, error)) {
+        m_err << kProgram << ": " << error.toStdString() << '\n';
+        return false;
+    }
+    m_err << kProgram << ": web page at " << m_page->Url().toStdString() << '\n';
+    m_err.flush();
+    if (m_uploader) {
+        QObject::connect(m_uploader.get(), &SidsUploader::EntryFinished, m_page.get(),
+                         [this] { ShowStatusOnPage(); });
+    }
+    ShowStatusOnPage();
+    return true;
+}
+
+void ReceiveSession::ShowStatusOnPage() {
+    if (!m_page) {
+        return;
+    }
+    if (m_uploader) {
+        m_pageStatus.sharing = true;
+        m_pageStatus.shared = m_uploader->sharedCount();
+        m_pageStatus.waiting = m_uploader->waitingCount();
+        m_pageStatus.refused = m_uploader->refusedCount();
+        m_pageStatus.sharingText =
+            SharingCountsText(m_pageStatus.shared, m_pageStatus.waiting, m_pageStatus.refused)
+                .toStdString();
+    }
+    m_page->SetStatus(m_pageStatus);
+}
+
+void ReceiveSession::ShareFrame(const ReceivedFrame& frame) {
+    const SharingCommandLine& share = m_options.sharing;
+    if (!share.share) {
+        return;
+    }
+    const QDateTime time = FrameTime(frame.timestampRecord.mid(1), frame.receivedAt);
+    if (share.dryRun) {
+        m_err << kProgram << ": "
+              << DryRunLine(MakeSubmission(share.settings, frame.frame, time)).toStdString()
+              << '\n';
+        return;
+    }
+    QString error;
+    const char* already = nullptr;
+    switch (m_uploader->Share(frame.frame, time, &error)) {
+        case SidsSpool::AddResult::Added:
+            return;
+        case SidsSpool::AddResult::AlreadyWaiting:
+            already = "already waiting";
+            break;
+        case SidsSpool::AddResult::AlreadySent:
+            already = "already shared";
+            break;
+        case SidsSpool::AddResult::AlreadyRefused:
+            already = "already refused";
+            break;
+        case SidsSpool::AddResult::Failed:
+            m_err << kProgram << ": not shared: " << error.toStdString() << '\n';
+            return;
+    }
+    m_err << kProgram << ": " << already << ' ' << SidsTimestampText(time).toStdString() << '\n';
+}
+
+void ReceiveSession::TakeFrame(const ReceivedFrame& frame) {
+    ++m_frames;
+    NoteCapture();
+    m_err << kProgram << ": frame " << m_frames << ", " << frame.frame.size()
+          << " bytes on channel " << ChannelOf(frame.command) << ", "
+          << frame.timestampText.toStdString() << '\n';
+    m_err.flush();
+    m_decoder->Take(frame);
+    ShareFrame(frame);
+    if (m_page) {
+        m_page->Refresh();  // the capture has the frame: the page shows it without waiting
+        ShowStatusOnPage();
+    }
+    if (m_writer && m_writer->Failed() && !m_outputFailed) {
+        // The capture goes on: nothing received is lost because a reader went away.
+        m_outputFailed = true;
+        m_err << kProgram << ": cannot write to standard output; still recording\n";
+    }
+}
+
+void ReceiveSession::TakeStatus(const ConnectionStatus& status) {
+    NoteCapture();
+    m_err << kProgram << ": " << status.Text().toStdString() << '\n';
+    m_err.flush();
+    m_pageStatus.state = status.Text().toStdString();
+    ShowStatusOnPage();
+    if (status.state == ConnectionStatus::State::Closed) {
+        FinishAfterSharing(m_receiver.Client().WasEverConnected() ? 0 : 1);
+    }
+}
+
+void ReceiveSession::NoteCapture() {
+    if (m_receiver.CapturePath() != m_capturePath && !m_receiver.CapturePath().isEmpty()) {
+        m_capturePath = m_receiver.CapturePath();
+        m_err << kProgram << ": capture " << m_capturePath.toStdString() << '\n';
+    }
+}
+
+void ReceiveSession::Finish(int code) {
+    if (!m_status) {
+        m_status = code;
+        m_loop.exit(code);
+    }
+}
+
+void ReceiveSession::FinishAfterSharing(int code) {
+    if (!m_uploader || m_uploader->stopped() || m_uploader->waitingCount() == 0) {
+        Finish(code);
+        return;
+    }
+    m_err << kProgram << ": sending the " << m_uploader->waitingCount()
+          << " frames still waiting (at most "
+          << std::chrono::duration_cast<std::chrono::seconds>(m_sharing.onceWait).count()
+          << " s)\n";
+    QObject::connect(m_uploader.get(), &SidsUploader::Drained, [this, code] { Finish(code); });
+    QObject::connect(m_uploader.get(), &SidsUploader::Stopped, [this, code] { Finish(code); });
+    QTimer::singleShot(m_sharing.onceWait, m_uploader.get(), [this, code] { Finish(code); });
+}
+
+int ReceiveSession::Run() {
+    QObject::connect(&m_receiver, &LiveReceiver::frameReceived,
+                     [this](const ReceivedFrame& frame) { TakeFrame(frame); });
+    QObject::connect(&m_receiver, &LiveReceiver::captureFailed, [this](const QString& message) {
+        m_err << kProgram << ": " << message.toStdString() << '\n';
+        m_err.flush();
+    });
+    QObject::connect(&m_receiver, &LiveReceiver::statusChanged,
+                     [this](const ConnectionStatus& status) { TakeStatus(status); });
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [this] {
+        m_err << kProgram << ": stopping\n";
+        Finish(0);
+    });
+
+    QString error;
+    if (!m_receiver.Start(QString::fromStdString(m_options.host), m_options.port,
+                          QString::fromStdString(m_options.folder), error)) {
+        m_err << kProgram << ": " << error.toStdString() << '\n';
+        return 1;
+    }
+    if (!m_status) {
+        m_loop.exec();
+    }
+    m_receiver.Stop();
+    if (m_writer) {
+        m_writer->Flush();
+    }
+    WriteSharingSummary();
+    return m_status.value_or(0);
+}
+
+void ReceiveSession::WriteSharingSummary() {
+    if (!m_uploader) {
+        return;
+    }
+    const std::string folder = QDir::toNativeSeparators(m_spoolFolder).toStdString();
+    m_err << kProgram << ": "
+          << SharingCountsText(m_uploader->sharedCount(), m_uploader->waitingCount()).toStdString()
+          << '\n';
+    if (m_uploader->waitingCount() > 0) {
+        m_err << kProgram << ": the frames waiting stay in " << folder
+              << " and are sent the next time sharing runs with it\n";
+    }
+    if (m_uploader->refusedCount() > 0) {
+        m_err << kProgram << ": refused by the server: " << m_uploader->refusedCount()
+              << ", kept in " << folder << QDir::separator().toLatin1() << "refused\n";
+    }
+}
+
 }  // namespace
 
 int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
@@ -201,228 +482,17 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         return 0;
     }
     if (options.version) {
-        out << kProgram << ' ' << kVersionText << '\n';
+        out << kProgram << ' ' << kVersionText << '\n' << kLicenceNoticeText;
         return 0;
     }
-
-    // Received frames go through the decode pass as one Open command: the count starts at 0.
-    auto state = std::make_unique<DecodingState>();
-    StartOpenCommand(*state);
-    StreamSink sink(out);
-    std::optional<DecodeOutputWriter> writer;
-    CollectingWindow nothingKept({});
-    WindowOperations* window = &nothingKept;
-    if (!options.quiet) {
-        window = &writer.emplace(options.selector.value_or(OutputSelector::Csv), *state, sink,
-                                 /*flushEveryLine=*/true);
-        writer->Flush();  // the CSV header before anything arrives
-    }
-    CaptureScanner scanner(*state, *window);
-
-    LiveReceiver receiver;
-    receiver.Client().SetReconnect(!options.once);
+    ReceiveSession session(options, out, err, sharing);
     if (prepare) {
-        prepare(receiver);
+        prepare(session.Receiver());
     }
-
-    // Frames received live are shared only when the user asked for it and gave the station.
-    const SharingCommandLine& share = options.sharing;
-    const QString spoolFolder = share.spoolFolder.isEmpty()
-                                    ? DefaultSpoolFolder(QString::fromStdString(options.folder))
-                                    : share.spoolFolder;
-    std::unique_ptr<SidsUploader> uploader;
-    if (share.share && !share.dryRun) {
-        uploader = std::make_unique<SidsUploader>(share.settings, spoolFolder, sharing.timings);
-        QObject::connect(
-            uploader.get(), &SidsUploader::EntryFinished,
-            [&](const QString& name, SidsUploader::Outcome outcome, const QString& detail) {
-                err << kProgram << ": "
-                    << OutcomeLine(name, outcome, detail,
-                                   QDir(spoolFolder).filePath(QStringLiteral("refused")))
-                           .toStdString()
-                    << '\n';
-                err.flush();
-            });
-        QObject::connect(uploader.get(), &SidsUploader::Stopped, [&](const QString& reason) {
-            err << kProgram << ": sharing stopped: " << reason.toStdString() << '\n';
-        });
-        QString error;
-        if (!uploader->Start(&error)) {
-            err << kProgram << ": " << error.toStdString() << '\n';
-            return 1;
-        }
-        err << kProgram << ": sharing frames with "
-            << share.settings.serverUrl.toDisplayString().toStdString() << " (spool "
-            << QDir::toNativeSeparators(uploader->spool().directory()).toStdString() << ", "
-            << uploader->waitingCount() << " waiting)\n";
-    }
-    // The web page, when asked for, serves the history of the capture folder.
-    std::unique_ptr<StationWebPage> page;
-    StationStatus pageStatus;
-    auto showSharing = [&] {
-        if (page && uploader) {
-            pageStatus.sharing = true;
-            pageStatus.shared = uploader->sharedCount();
-            pageStatus.waiting = uploader->waitingCount();
-            pageStatus.refused = uploader->refusedCount();
-            pageStatus.sharingText =
-                SharingCountsText(pageStatus.shared, pageStatus.waiting, pageStatus.refused)
-                    .toStdString();
-            page->SetStatus(pageStatus);
-        }
-    };
-    if (options.http) {
-        page = std::make_unique<StationWebPage>(std::vector<std::string>{options.folder},
-                                                DefaultLimitsFile());
-        for (const std::string& problem : page->LimitProblems()) {
-            err << kProgram << ": " << problem << '\n';
-        }
-        QString error;
-        if (!page->Start(*options.http, error)) {
-            err << kProgram << ": " << error.toStdString() << '\n';
-            return 1;
-        }
-        err << kProgram << ": web page at " << page->Url().toStdString() << '\n';
-        err.flush();
-        showSharing();
-        if (uploader) {
-            QObject::connect(uploader.get(), &SidsUploader::EntryFinished, page.get(),
-                             [&] { showSharing(); });
-        }
-    }
-    auto shareFrame = [&](const ReceivedFrame& frame) {
-        if (!share.share) {
-            return;
-        }
-        const QDateTime time = FrameTime(frame.timestampRecord.mid(1), frame.receivedAt);
-        if (share.dryRun) {
-            err << kProgram << ": "
-                << DryRunLine(MakeSubmission(share.settings, frame.frame, time)).toStdString()
-                << '\n';
-            return;
-        }
-        QString error;
-        const char* already = nullptr;
-        switch (uploader->Share(frame.frame, time, &error)) {
-            case SidsSpool::AddResult::Added:
-                return;
-            case SidsSpool::AddResult::AlreadyWaiting:
-                already = "already waiting";
-                break;
-            case SidsSpool::AddResult::AlreadySent:
-                already = "already shared";
-                break;
-            case SidsSpool::AddResult::AlreadyRefused:
-                already = "already refused";
-                break;
-            case SidsSpool::AddResult::Failed:
-                err << kProgram << ": not shared: " << error.toStdString() << '\n';
-                return;
-        }
-        err << kProgram << ": " << already << ' ' << SidsTimestampText(time).toStdString() << '\n';
-    };
-
-    QEventLoop loop;
-    std::optional<int> status;
-    auto finish = [&](int code) {
-        if (!status) {
-            status = code;
-            loop.exit(code);
-        }
-    };
-    // With --once, the frames still waiting get a bounded time to go out before the end.
-    auto finishAfterSharing = [&](int code) {
-        if (!uploader || uploader->stopped() || uploader->waitingCount() == 0) {
-            finish(code);
-            return;
-        }
-        err << kProgram << ": sending the " << uploader->waitingCount()
-            << " frames still waiting (at most "
-            << std::chrono::duration_cast<std::chrono::seconds>(sharing.onceWait).count()
-            << " s)\n";
-        QObject::connect(uploader.get(), &SidsUploader::Drained, [&, code] { finish(code); });
-        QObject::connect(uploader.get(), &SidsUploader::Stopped, [&, code] { finish(code); });
-        QTimer::singleShot(sharing.onceWait, uploader.get(), [&, code] { finish(code); });
-    };
-    QString capturePath;
-    // Names the capture being written whenever it changes (at start and each UTC midnight).
-    auto noteCapture = [&] {
-        if (receiver.CapturePath() != capturePath && !receiver.CapturePath().isEmpty()) {
-            capturePath = receiver.CapturePath();
-            err << kProgram << ": capture " << capturePath.toStdString() << '\n';
-        }
-    };
-    long long frames = 0;
-    bool outputFailed = false;
-    QObject::connect(&receiver, &LiveReceiver::frameReceived, [&](const ReceivedFrame& frame) {
-        ++frames;
-        noteCapture();
-        err << kProgram << ": frame " << frames << ", " << frame.frame.size()
-            << " bytes on channel " << ChannelOf(frame.command) << ", "
-            << frame.timestampText.toStdString() << '\n';
-        err.flush();
-        scanner.Feed(frame.captureBytes);
-        shareFrame(frame);
-        if (page) {
-            page->Refresh();
-            showSharing();
-        }
-        if (writer && writer->Failed() && !outputFailed) {
-            // The capture goes on: nothing received is lost because a reader went away.
-            outputFailed = true;
-            err << kProgram << ": cannot write to standard output; still recording\n";
-        }
-    });
-    QObject::connect(&receiver, &LiveReceiver::captureFailed, [&](const QString& message) {
-        err << kProgram << ": " << message.toStdString() << '\n';
-        err.flush();
-    });
-    QObject::connect(&receiver, &LiveReceiver::statusChanged, [&](const ConnectionStatus& s) {
-        noteCapture();
-        err << kProgram << ": " << s.Text().toStdString() << '\n';
-        err.flush();
-        if (page) {
-            pageStatus.state = s.Text().toStdString();
-            page->SetStatus(pageStatus);
-        }
-        if (s.state == ConnectionStatus::State::Closed) {
-            finishAfterSharing(receiver.Client().WasEverConnected() ? 0 : 1);
-        }
-    });
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&] {
-        err << kProgram << ": stopping\n";
-        finish(0);
-    });
-
-    QString error;
-    if (!receiver.Start(QString::fromStdString(options.host), options.port,
-                        QString::fromStdString(options.folder), error)) {
-        err << kProgram << ": " << error.toStdString() << '\n';
+    if (!session.StartSharing() || !session.StartWebPage()) {
         return 1;
     }
-    if (!status) {
-        loop.exec();
-    }
-    receiver.Stop();
-    if (writer) {
-        writer->Flush();
-    }
-    if (uploader) {
-        const std::string folder = QDir::toNativeSeparators(spoolFolder).toStdString();
-        err << kProgram << ": "
-            << SharingCountsText(uploader->sharedCount(), uploader->waitingCount()).toStdString()
-            << '\n';
-        if (uploader->waitingCount() > 0) {
-            err << kProgram << ": the frames waiting stay in " << folder
-                << " and are sent the next time sharing runs with it\n";
-        }
-        if (uploader->refusedCount() > 0) {
-            err << kProgram << ": refused by the server: " << uploader->refusedCount()
-                << ", kept in " << folder << QDir::separator().toLatin1() << "refused\n";
-        }
-    }
-    return status.value_or(0);
+    return session.Run();
 }
 
 }  // namespace keldar

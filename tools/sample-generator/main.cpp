@@ -56,6 +56,29 @@ bool ParseCount(std::string_view text, Number maximum, Number& value) {
     return true;
 }
 
+// Writes the capture as it is built, through a temporary file that replaces `output` only
+// when complete.
+bool WriteCapture(const keldar::SampleRecipe& recipe, const char* output, std::string& error) {
+    keldar::OutputFile file;
+    if (!file.Open(output, error)) {
+        return false;
+    }
+    std::string block;
+    constexpr std::size_t kBlockSize = 1 << 16;
+    bool written = keldar::WriteSampleCapture(recipe, [&](std::span<const std::uint8_t> piece) {
+        block.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        if (block.size() < kBlockSize) {
+            return true;
+        }
+        const bool ok = file.Write(block);
+        block.clear();
+        return ok;
+    });
+    written = written && file.Write(block);
+    // Commit reports the write fault as well as its own.
+    return file.Commit(error) && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,28 +166,9 @@ int main(int argc, char** argv) {
         return Usage("the audio and the capture need two names");
     }
 
-    // Written as it is built, through a temporary file that replaces OUTPUT only when complete.
     keldar::RemoveTemporaryFileOnSignals();
-    keldar::OutputFile file;
     std::string error;
-    if (!file.Open(output, error)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-        return 1;
-    }
-    std::string block;
-    constexpr std::size_t kBlockSize = 1 << 16;
-    bool written = keldar::WriteSampleCapture(recipe, [&](std::span<const std::uint8_t> piece) {
-        block.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-        if (block.size() < kBlockSize) {
-            return true;
-        }
-        const bool ok = file.Write(block);
-        block.clear();
-        return ok;
-    });
-    written = written && file.Write(block);
-    // Commit reports the write fault as well as its own.
-    if (!file.Commit(error) || !written) {
+    if (!WriteCapture(recipe, output, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 1;
     }

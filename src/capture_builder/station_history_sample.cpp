@@ -10,8 +10,8 @@
 #include <random>
 
 #include "capture_builder.h"
-#include "frame_annotation.h"
 #include "sample_capture.h"
+#include "timestamp_record.h"
 
 namespace keldar {
 

@@ -34,11 +34,13 @@ Bytes BinaryTimestampContent(std::uint64_t milliseconds) {
 }
 
 void WriteAddress(Bytes& content, int first, std::string_view call, int ssid) {
-    for (int i = 0; i < 6; ++i) {
-        char c = i < static_cast<int>(call.size()) ? call[static_cast<std::size_t>(i)] : ' ';
-        content[static_cast<std::size_t>(first - 1 + i)] = static_cast<std::uint8_t>(c << 1);
+    // Position p is content[p - 1].
+    const auto at = static_cast<std::size_t>(first) - 1;
+    for (std::size_t i = 0; i < 6; ++i) {
+        char c = i < call.size() ? call[i] : ' ';
+        content[at + i] = static_cast<std::uint8_t>(c << 1);
     }
-    content[static_cast<std::size_t>(first + 5)] = static_cast<std::uint8_t>(0x60 | (ssid << 1));
+    content[at + 6] = static_cast<std::uint8_t>(0x60 | (ssid << 1));
 }
 
 BeaconBuilder::BeaconBuilder(std::string_view destination, int destinationSsid,

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "frame_annotation.h"
+#include "timestamp_record.h"
 
 namespace keldar {
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace keldar {
 
@@ -115,7 +116,10 @@ bool FollowDanglingLinks(std::string& path) {
             return false;
         }
         std::string next(target, static_cast<std::size_t>(length));
-        path = !next.empty() && next.front() == '/' ? next : DirectoryOf(path) + "/" + next;
+        if (next.empty() || next.front() != '/') {
+            next.insert(0, DirectoryOf(path) + '/');
+        }
+        path = std::move(next);
     }
     errno = ELOOP;
     return false;
@@ -145,29 +149,41 @@ bool OutputFile::Open(const std::string& path, std::string& error, CaptureFileKi
     Discard();
     m_target = path;
     m_writeErrno = 0;
+    switch (ResolveTarget(path, error, kinds)) {
+        case Target::Unusable:
+            return false;
+        case Target::WrittenInto:
+            return true;
+        case Target::Replaced:
+            break;
+    }
+    return CreateTemporary(path, error);
+}
 
+OutputFile::Target OutputFile::ResolveTarget(const std::string& path, std::string& error,
+                                             CaptureFileKinds kinds) {
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0) {
         struct stat target {};
         const bool reachable = ::stat(path.c_str(), &target) == 0;
         if (reachable && S_ISDIR(target.st_mode)) {
             error = path + ": " + Reason(EISDIR);
-            return false;
+            return Target::Unusable;
         }
         if (reachable && !S_ISREG(target.st_mode)) {
             if (kinds == CaptureFileKinds::RegularOnly) {
                 error = path + ": not a regular file";
-                return false;
+                return Target::Unusable;
             }
             // A FIFO or a device is written into as it is; nothing is created or replaced.
             m_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (m_fd < 0) {
                 error = path + ": " + Reason(errno);
-                return false;
+                return Target::Unusable;
             }
             struct stat opened {};
             if (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-                return true;
+                return Target::WrittenInto;
             }
             // Replaced by a regular file in the meantime: that one is replaced as a whole.
             ::close(m_fd);
@@ -177,7 +193,7 @@ bool OutputFile::Open(const std::string& path, std::string& error, CaptureFileKi
             char* resolved = ::realpath(path.c_str(), nullptr);
             if (resolved == nullptr) {
                 error = path + ": " + Reason(errno);
-                return false;
+                return Target::Unusable;
             }
             m_target = resolved;
             std::free(resolved);
@@ -185,14 +201,17 @@ bool OutputFile::Open(const std::string& path, std::string& error, CaptureFileKi
             // A link to nothing yet: the file it names is created. A loop is an error.
             if (errno != ENOENT || !FollowDanglingLinks(m_target)) {
                 error = path + ": " + Reason(errno);
-                return false;
+                return Target::Unusable;
             }
         }
     } else if (errno != ENOENT) {
         error = path + ": " + Reason(errno);
-        return false;
+        return Target::Unusable;
     }
+    return Target::Replaced;
+}
 
+bool OutputFile::CreateTemporary(const std::string& path, std::string& error) {
     const std::string directory = DirectoryOf(m_target);
     const std::string name = NameOf(m_target);
     const std::size_t nameMaximum = NameMaximum(directory);

@@ -16,9 +16,9 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-PassOutputOutcome WritePasses(std::span<const std::string> captures, int gapSeconds, TextSink& sink,
-                              CaptureFileKinds kinds) {
-    PassOutputOutcome outcome;
+ExportOutcome ExportPasses(std::span<const std::string> captures, int gapSeconds, TextSink& sink,
+                           const ProblemReport& report, CaptureFileKinds kinds) {
+    ExportOutcome outcome;
     // Each capture is named as given: one named twice is read twice, and its beacons with a
     // time are duplicates the second time.
     StationHistory history(std::vector<std::string>(captures.begin(), captures.end()),
@@ -33,15 +33,16 @@ PassOutputOutcome WritePasses(std::span<const std::string> captures, int gapSeco
     std::sort(failed.begin(), failed.end(),
               [](auto* a, auto* b) { return a->sourceOrder < b->sourceOrder; });
     for (const auto* capture : failed) {
-        outcome.unreadable.push_back({capture->path, capture->reader.Error()});
+        report(CaptureProblem(capture->path, capture->reader.Error()));
+        outcome.captureFailed = true;
     }
 
     std::string pending;
     auto write = [&](bool always) {
-        if ((always || pending.size() >= kBlockSize) && !outcome.writeFailed && !pending.empty()) {
-            outcome.writeFailed = !sink.Write(pending);
-        }
         if (always || pending.size() >= kBlockSize) {
+            if (!outcome.outputFailed && !pending.empty()) {
+                outcome.outputFailed = !sink.Write(pending);
+            }
             pending.clear();
         }
     };

@@ -37,6 +37,16 @@ public:
     const std::string& TemporaryPath() const { return m_temporary; }
 
 private:
+    enum class Target {
+        Unusable,     // `error` says why
+        WrittenInto,  // a FIFO or a device, open for writing
+        Replaced,     // m_target is the regular file to replace, or to create
+    };
+    // Finds the file the output is meant for, following links.
+    Target ResolveTarget(const std::string& path, std::string& error, CaptureFileKinds kinds);
+    // Creates the temporary file beside m_target.
+    bool CreateTemporary(const std::string& path, std::string& error);
+
     int m_fd = -1;
     std::string m_target;     // the file the output is meant for
     std::string m_temporary;  // "" when writing straight into the target

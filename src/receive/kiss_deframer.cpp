@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "capture_scanner.h"
+#include "kiss_escape.h"
 
 namespace keldar {
 
