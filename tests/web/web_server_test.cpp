@@ -14,8 +14,8 @@
 
 #include "capture_builder.h"
 #include "decode_command.h"
-#include "timestamp_record.h"
 #include "temp_capture.h"
+#include "timestamp_record.h"
 #include "web_history.h"
 
 namespace keldar::testing {
@@ -221,11 +221,16 @@ TEST_F(WebServerTest, AnswersOnlyRequestsNamingItsAddress) {
         std::string host;
         int status;
     } cases[] = {
-        {"127.0.0.1:" + port, 200},  {"localhost:" + port, 200},    {"LocalHost:" + port, 200},
-        {"127.0.0.1", 403},                                          // port 80 meant
-        {"127.0.0.1:1" + port, 403}, {"evil.example:" + port, 403},  // a name anybody's DNS can
-                                                                     // point here
-        {"127.0.0.2:" + port, 403},  {"[::1]:" + port, 403},        {"", 403},
+        {"127.0.0.1:" + port, 200},
+        {"localhost:" + port, 200},
+        {"LocalHost:" + port, 200},
+        {"127.0.0.1", 403},  // port 80 meant
+        {"127.0.0.1:1" + port, 403},
+        {"evil.example:" + port, 403},  // a name anybody's DNS can
+                                        // point here
+        {"127.0.0.2:" + port, 403},
+        {"[::1]:" + port, 403},
+        {"", 403},
     };
     for (const auto& c : cases) {
         const Reply reply = Send("GET /api/status HTTP/1.1\r\nHost: " + c.host + "\r\n\r\n");
