@@ -309,9 +309,10 @@ WebAnswer SeriesAnswer(WebHistoryAccess& access, const SeriesRequest& request) {
     WebAnswer answer;
     std::string& out = answer.body;
     out += "{\"traces\":[";
+    const auto series = access.Series(request.parameters);
     for (std::size_t i = 0; i < request.parameters.size(); ++i) {
         const int k = request.parameters[i];
-        const auto values = access.Series(k);
+        const auto& values = series[i];
         const std::vector<SeriesPoint> points =
             SeriesPoints(timeline.seconds, timeline.passOf, *values, request.range.from,
                          request.range.to, request.points);

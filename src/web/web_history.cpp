@@ -2,6 +2,7 @@
 #include "web_history.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace keldar {
 
@@ -21,19 +22,29 @@ public:
     const WebSnapshot& Snapshot() const override { return *m_snapshot; }
     bool HasSnapshot() const { return m_snapshot != nullptr; }
 
-    std::shared_ptr<const std::vector<double>> Series(int k) override {
-        for (auto it = m_series.begin(); it != m_series.end(); ++it) {
-            if (it->first == k) {
-                m_series.splice(m_series.begin(), m_series, it);  // most recently asked first
-                return it->second;
+    std::vector<std::shared_ptr<const std::vector<double>>> Series(
+        const std::vector<int>& ks) override {
+        std::vector<int> missing;
+        for (int k : ks) {
+            if (!Kept(k) && std::find(missing.begin(), missing.end(), k) == missing.end()) {
+                missing.push_back(k);
             }
         }
-        auto values = std::make_shared<const std::vector<double>>(ParameterSeries(m_history, k));
-        m_series.emplace_front(k, values);
-        if (m_series.size() > kSeriesKept) {
+        if (!missing.empty()) {
+            auto decoded = ParameterSeries(m_history, missing);
+            for (std::size_t i = 0; i < missing.size(); ++i) {
+                m_series.emplace_front(
+                    missing[i], std::make_shared<const std::vector<double>>(std::move(decoded[i])));
+            }
+        }
+        std::vector<std::shared_ptr<const std::vector<double>>> series;
+        for (int k : ks) {
+            series.push_back(Kept(k));
+        }
+        while (m_series.size() > std::max(kSeriesKept, ks.size())) {
             m_series.pop_back();
         }
-        return values;
+        return series;
     }
 
     // Reads what is new; returns the new snapshot when anything changed.
@@ -62,6 +73,17 @@ public:
     }
 
 private:
+    // The values of parameter k when they are kept, moved to the front as asked last.
+    std::shared_ptr<const std::vector<double>> Kept(int k) {
+        for (auto it = m_series.begin(); it != m_series.end(); ++it) {
+            if (it->first == k) {
+                m_series.splice(m_series.begin(), m_series, it);
+                return m_series.front().second;
+            }
+        }
+        return nullptr;
+    }
+
     // The last beacon in time order: of the latest time, the one of the capture whose path
     // sorts last, and within it the last in file order.
     std::optional<NewestBeacon> Newest(const HistoryTimeline& timeline) const {

@@ -41,7 +41,9 @@ public:
     virtual ~WebHistoryAccess() = default;
     virtual const StationHistory& History() const = 0;
     virtual const WebSnapshot& Snapshot() const = 0;
-    virtual std::shared_ptr<const std::vector<double>> Series(int k) = 0;
+    // The values of each parameter of `ks`; those not kept are decoded in one walk.
+    virtual std::vector<std::shared_ptr<const std::vector<double>>> Series(
+        const std::vector<int>& ks) = 0;
 };
 
 // A station's history read off the server's thread: the first time every capture, afterwards

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebSocket>
 #include <memory>
 
@@ -125,8 +126,10 @@ public:
     static bool Wait(Done done, int milliseconds) {
         QElapsedTimer clock;
         clock.start();
+        QTimer tick;  // wakes the wait now and then to look again
+        tick.start(10);
         while (!done() && clock.elapsed() < milliseconds) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         return done();
     }
