@@ -107,6 +107,18 @@ BENCHMARK(BM_SeriesFourTraces)
     ->Iterations(6)
     ->UseRealTime();
 
+// The resident memory of a process, from /proc.
+double ResidentMegabytes(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stod(line.substr(6)) / 1024;
+        }
+    }
+    return 0;
+}
+
 // keldar-receive serving the year, and a browser with the page open.
 struct Station {
     keldar::testing::LocalModem modem;
@@ -195,6 +207,7 @@ void BM_BeaconSocketToPage(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["worst_ms"] = worst * 1000;
+    state.counters["receiver_resident_MB"] = ResidentMegabytes(station.receiver.ProcessId());
 }
 BENCHMARK(BM_BeaconSocketToPage)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 

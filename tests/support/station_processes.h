@@ -75,6 +75,8 @@ public:
         return url;
     }
 
+    qint64 ProcessId() const { return m_process.processId(); }
+
 private:
     QProcess m_process;
     QString m_errors;
