@@ -14,6 +14,7 @@
 
 #include "capture_builder.h"
 #include "decode_command.h"
+#include "station_captures.h"
 #include "temp_capture.h"
 #include "timestamp_record.h"
 #include "web_history.h"
@@ -26,16 +27,8 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kStart = 1715949296789;  // 2024-05-17 12:34:56.789 UTC
 
 // A beacon with commands count `n` after a timestamp record of time `ms`.
-Bytes BeaconAt(std::int64_t ms, int n) {
-    Bytes bytes = KissRecord(TextTimestampContent(UtcTimestampText(ms)));
-    Append(bytes, BeaconBuilder().U16(34, static_cast<std::uint16_t>(n)).Record());
-    return bytes;
-}
-
-void Write(const fs::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc) {
-    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+Bytes BeaconAtMs(std::int64_t ms, int n) {
+    return BeaconAt(UtcTimestampText(ms), n);
 }
 
 // Lets events run until `done` or five seconds have passed.
@@ -91,10 +84,10 @@ protected:
     void SetUp() override {
         Bytes first, second;
         for (int n = 1; n <= 5; ++n) {
-            Append(first, BeaconAt(kStart + (n - 1) * 10'000, n));
+            Append(first, BeaconAtMs(kStart + (n - 1) * 10'000, n));
         }
         for (int n = 6; n <= 8; ++n) {
-            Append(second, BeaconAt(kStart + 3'600'000 + (n - 6) * 10'000, n));
+            Append(second, BeaconAtMs(kStart + 3'600'000 + (n - 6) * 10'000, n));
         }
         Write(m_dir.dir() / "a.kss", first);
         Write(m_dir.dir() / "b.kss", second);
@@ -309,7 +302,7 @@ TEST_F(WebServerTest, NewBeaconReachesTheLiveStream) {
         data += socket.readAll().toStdString();
         return data.find("\"utc\":\"2024-05-17T13:35:16.789Z\"") != std::string::npos;
     }));
-    Write(m_dir.dir() / "b.kss", BeaconAt(kStart + 3'700'000, 9), std::ios::app);
+    Write(m_dir.dir() / "b.kss", BeaconAtMs(kStart + 3'700'000, 9), std::ios::app);
     m_history->Refresh();
     ASSERT_TRUE(Spin([&] {
         data += socket.readAll().toStdString();
