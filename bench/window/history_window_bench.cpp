@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -70,23 +72,18 @@ void Wheel(QWidget* widget, QPoint at, int notches) {
     QCoreApplication::sendEvent(widget, &wheel);
 }
 
-// Opening: from the window's creation to the plot of the whole history drawn.
-void BM_OpenUntilDrawn(benchmark::State& state) {
-    Folder();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        keldar::HistoryWindow window({Folder()}, QString());
-        window.show();
-        WaitUntil(window, [&] { return window.Snapshot() != nullptr; });
-        Plot(window)->replot(QCustomPlot::rpImmediateRefresh);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
+// The cache folder of the run, emptied for a first opening.
+QString CacheFolder() {
+    static QTemporaryDir dir;
+    static const bool set = qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path()));
+    (void)set;
+    return dir.path();
 }
-BENCHMARK(BM_OpenUntilDrawn)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Adding the first to the fourth trace, each until it is drawn; then the zoom and pan steps,
 // the memory, and the picture.
 void BM_FourTraces(benchmark::State& state) {
+    CacheFolder();
     keldar::HistoryWindow window({Folder()}, QString());
     window.resize(1400, 800);
     window.show();
@@ -149,6 +146,36 @@ void BM_FourTraces(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FourTraces)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Opening: from the window's creation to the plot of the whole history drawn; the first time
+// (every capture read), and again with the cache the first opening left.
+void BM_OpenUntilDrawn(benchmark::State& state) {
+    Folder();
+    const bool again = state.range(0) == 1;
+    {
+        QDir(CacheFolder() + "/keldar").removeRecursively();
+        keldar::HistoryWindow first({Folder()}, QString());
+        WaitUntil(first, [&] { return first.Snapshot() != nullptr; });
+    }
+    for (auto _ : state) {
+        if (!again) {
+            QDir(CacheFolder() + "/keldar").removeRecursively();
+        }
+        const auto start = Clock::now();
+        keldar::HistoryWindow window({Folder()}, QString());
+        window.show();
+        WaitUntil(window, [&] { return window.Snapshot() != nullptr; });
+        Plot(window)->replot(QCustomPlot::rpImmediateRefresh);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_OpenUntilDrawn)
+    ->ArgName("again")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,8 +5,12 @@
 
 namespace keldar {
 
-HistoryLoader::HistoryLoader(std::vector<std::string> sources, int gapSeconds, QObject* parent)
-    : QObject(parent), m_history(std::move(sources)), m_gapSeconds(gapSeconds) {
+HistoryLoader::HistoryLoader(std::vector<std::string> sources, int gapSeconds,
+                             std::string cacheFile, QObject* parent)
+    : QObject(parent),
+      m_history(std::move(sources)),
+      m_gapSeconds(gapSeconds),
+      m_cacheFile(std::move(cacheFile)) {
     // One job at a time, in the order asked: the history is never read and walked at once.
     m_pool.setMaxThreadCount(1);
 }
@@ -14,6 +18,9 @@ HistoryLoader::HistoryLoader(std::vector<std::string> sources, int gapSeconds, Q
 HistoryLoader::~HistoryLoader() {
     m_pool.clear();
     m_pool.waitForDone();
+    if (m_unsaved && !m_cacheFile.empty()) {
+        m_history.SaveCache(m_cacheFile);
+    }
 }
 
 void HistoryLoader::Refresh() {
@@ -60,8 +67,15 @@ void HistoryLoader::Export(std::vector<TimeSpan> spans, OutputSelector selector,
 
 void HistoryLoader::Work(bool refresh, std::array<int, kHistoryTraces> parameters, bool always) {
     bool changed = false;
+    const bool first = !m_timeline;
     if (refresh) {
-        changed = m_history.Refresh() || !m_timeline;
+        if (first && !m_cacheFile.empty()) {
+            m_history.LoadCache(m_cacheFile);
+        }
+        changed = m_history.Refresh() || first;
+        // Captures taken whole from the cache are in it already.
+        m_unsaved = m_unsaved ||
+                    (changed && m_history.CapturesFromCache() < m_history.Captures().size());
     }
     if (changed) {
         m_timeline =
@@ -105,6 +119,10 @@ void HistoryLoader::Work(bool refresh, std::array<int, kHistoryTraces> parameter
                 emit SnapshotReady(snapshot);
             },
             Qt::QueuedConnection);
+    }
+    // After the first read, while the window draws it: the next opening starts from here.
+    if (first && refresh && m_unsaved && !m_cacheFile.empty()) {
+        m_unsaved = !m_history.SaveCache(m_cacheFile);
     }
 }
 

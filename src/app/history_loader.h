@@ -34,8 +34,11 @@ struct HistorySnapshot {
 class HistoryLoader : public QObject {
     Q_OBJECT
 public:
-    HistoryLoader(std::vector<std::string> sources, int gapSeconds, QObject* parent = nullptr);
-    // Waits for a read in progress.
+    // `cacheFile`: where what was read is kept for the next time (none when empty); the first
+    // read takes from it every capture that has not changed since.
+    HistoryLoader(std::vector<std::string> sources, int gapSeconds, std::string cacheFile = {},
+                  QObject* parent = nullptr);
+    // Waits for a read in progress, and keeps what is new in the cache.
     ~HistoryLoader() override;
 
     // Reads what is new; a snapshot follows when anything changed (always the first time).
@@ -64,6 +67,8 @@ private:
     int m_gapSeconds;
     std::shared_ptr<const HistoryTimeline> m_timeline;
     std::map<int, std::shared_ptr<const std::vector<double>>> m_series;
+    std::string m_cacheFile;
+    bool m_unsaved = false;  // read since the cache was last written
 };
 
 }  // namespace keldar

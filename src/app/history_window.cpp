@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_window.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -76,6 +78,21 @@ QString DurationText(double seconds) {
 
 bool IsRed(LimitLevel level) {
     return level == LimitLevel::RedLow || level == LimitLevel::RedHigh;
+}
+
+// Where the history of these sources is kept between runs: $XDG_CACHE_HOME/keldar/, one file
+// for each set of sources. Empty when there is no cache folder.
+QString CacheFile(const QStringList& sources) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    const QByteArray key = QCryptographicHash::hash(sources.join(QLatin1Char('\n')).toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+    return folder + QStringLiteral("/keldar/history-") + QString::fromLatin1(key) +
+           QStringLiteral(".cache");
 }
 
 }  // namespace
@@ -194,7 +211,8 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
     for (const QString& source : sources) {
         paths.push_back(QFile::encodeName(source).toStdString());
     }
-    m_loader = std::make_unique<HistoryLoader>(std::move(paths), kDefaultPassGapSeconds);
+    m_loader = std::make_unique<HistoryLoader>(std::move(paths), kDefaultPassGapSeconds,
+                                               QFile::encodeName(CacheFile(sources)).toStdString());
     connect(m_loader.get(), &HistoryLoader::SnapshotReady, this, &HistoryWindow::Show);
     m_loader->Refresh();
     connect(&m_poll, &QTimer::timeout, this, [this] {

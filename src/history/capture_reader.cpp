@@ -75,6 +75,26 @@ ssize_t ReadBlock(int fd, std::uint8_t* buffer, std::size_t size, off_t offset) 
     }
 }
 
+std::int64_t ModifiedNanoseconds(const struct stat& status) {
+    return std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+// Plain values in and out of a cache's bytes, in this machine's byte order.
+template <typename T>
+void Put(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+bool Take(std::string_view& in, T& value) {
+    if (in.size() < sizeof value) {
+        return false;
+    }
+    std::memcpy(&value, in.data(), sizeof value);
+    in.remove_prefix(sizeof value);
+    return true;
+}
+
 bool ByTime(const HistoryBeacon& a, const HistoryBeacon& b) {
     return a.time < b.time;
 }
@@ -123,6 +143,7 @@ CaptureReader::Change CaptureReader::Read(const std::string& path,
     }
     m_device = status.st_dev;
     m_inode = status.st_ino;
+    m_modified = ModifiedNanoseconds(status);
     if (!scratch) {
         scratch = std::make_unique<DecodingState>();
     }
@@ -203,6 +224,75 @@ CaptureReader::Change CaptureReader::ReadFrom(int fd, DecodingState& scratch, bo
         m_beacons.shrink_to_fit();
     }
     return Change::Grew;
+}
+
+void CaptureReader::SaveState(std::string& out) const {
+    Put(out, m_bytesRead);
+    Put(out, m_modified);
+    Put(out, static_cast<std::uint64_t>(m_device));
+    Put(out, static_cast<std::uint64_t>(m_inode));
+    Put(out, m_resume.offset);
+    for (int p = 1; p <= FrameBuffer::kPositions; ++p) {
+        Put(out, m_resume.frame(p));
+    }
+    Put(out, m_resume.frameLength);
+    Put(out, static_cast<std::uint8_t>(m_resume.escapePending));
+    Put(out, static_cast<std::uint64_t>(m_resume.timestamp.size()));
+    out += m_resume.timestamp;
+    Put(out, m_withoutTime);
+    Put(out, static_cast<std::uint64_t>(m_beacons.size()));
+    out.append(reinterpret_cast<const char*>(m_beacons.data()),
+               m_beacons.size() * sizeof(HistoryBeacon));
+}
+
+bool CaptureReader::RestoreState(std::string_view state, const std::string& path) {
+    std::string_view bytes = state;
+    std::uint64_t bytesRead = 0, device = 0, inode = 0, timestampSize = 0, count = 0;
+    std::int64_t modified = 0;
+    ResumePoint resume;
+    std::uint8_t escape = 0;
+    long long withoutTime = 0;
+    bool ok = Take(bytes, bytesRead) && Take(bytes, modified) && Take(bytes, device) &&
+              Take(bytes, inode) && Take(bytes, resume.offset);
+    for (int p = 1; ok && p <= FrameBuffer::kPositions; ++p) {
+        std::uint8_t b = 0;
+        ok = Take(bytes, b);
+        resume.frame.Store(p, b);
+    }
+    ok = ok && Take(bytes, resume.frameLength) && Take(bytes, escape) &&
+         Take(bytes, timestampSize) && timestampSize <= bytes.size();
+    if (ok) {
+        resume.escapePending = escape != 0;
+        resume.timestamp = std::string(bytes.substr(0, timestampSize));
+        bytes.remove_prefix(timestampSize);
+    }
+    ok = ok && Take(bytes, withoutTime) && Take(bytes, count) &&
+         bytes.size() % sizeof(HistoryBeacon) == 0 &&
+         count == bytes.size() / sizeof(HistoryBeacon) && resume.offset <= bytesRead;
+    if (!ok) {
+        return false;
+    }
+    const std::size_t beaconBytes = count * sizeof(HistoryBeacon);
+    struct stat status {};
+    // The file must be the one read, as it was then.
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_dev) != device ||
+        static_cast<std::uint64_t>(status.st_ino) != inode ||
+        static_cast<std::uint64_t>(status.st_size) != bytesRead ||
+        ModifiedNanoseconds(status) != modified) {
+        return false;
+    }
+    m_beacons.resize(count);
+    std::memcpy(m_beacons.data(), bytes.data(), beaconBytes);
+    m_withoutTime = withoutTime;
+    m_resume = std::move(resume);
+    m_bytesRead = bytesRead;
+    m_device = status.st_dev;
+    m_inode = status.st_ino;
+    m_modified = modified;
+    m_error.clear();
+    m_everRead = true;
+    return true;
 }
 
 }  // namespace keldar

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode_capture_file.h"
@@ -37,6 +38,13 @@ public:
     // Why the last read failed; empty when it did not.
     const std::string& Error() const { return m_error; }
 
+    // What the reader knows of its capture, as bytes for a cache, appended to `out`.
+    void SaveState(std::string& out) const;
+    // Takes a state SaveState wrote when the capture at `path` is still the file it was read
+    // from, with the same size and modification time; the next Read then reads only what came
+    // since. False, and nothing taken, otherwise or for bytes that are no such state.
+    bool RestoreState(std::string_view state, const std::string& path);
+
 private:
     // Where the last read left off: the decoding state after the last complete record or
     // damaged stretch, and the file it came from.
@@ -58,6 +66,7 @@ private:
     std::uint64_t m_bytesRead = 0;  // the size the file had when last read to its end
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    std::int64_t m_modified = 0;  // nanoseconds, when last opened
     bool m_everRead = false;
 };
 

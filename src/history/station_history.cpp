@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station_history.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "parallel_for.h"
@@ -72,6 +80,21 @@ bool StationHistory::Refresh() {
                      [&](std::size_t a, std::size_t b) { return paths[a] < paths[b]; });
     std::vector<std::unique_ptr<Capture>> captures;
     captures.reserve(order.size());
+    m_fromCache = 0;
+    std::ifstream cache;
+    std::string state;
+    // A capture's state from the cache file, read when the capture is found.
+    auto RestoreFromCache = [&](std::pair<std::uint64_t, std::uint64_t> where,
+                                const std::string& path, CaptureReader& reader) {
+        if (!cache.is_open()) {
+            cache.open(m_cacheFile, std::ios::binary);
+        }
+        state.resize(where.second);
+        cache.clear();
+        cache.seekg(static_cast<std::streamoff>(where.first));
+        return cache.read(state.data(), static_cast<std::streamsize>(state.size())) &&
+               reader.RestoreState(state, path);
+    };
     bool changed = false;
     auto old = m_captures.begin();
     for (std::size_t i : order) {
@@ -84,11 +107,16 @@ bool StationHistory::Refresh() {
         } else {
             captures.push_back(std::make_unique<Capture>());
             captures.back()->path = paths[i];
+            changed = true;
+            if (auto cached = m_cached.find(paths[i]); cached != m_cached.end()) {
+                m_fromCache += RestoreFromCache(cached->second, paths[i], captures.back()->reader);
+            }
         }
         captures.back()->sourceOrder = i;
     }
     changed = changed || old != m_captures.end();
     m_captures = std::move(captures);
+    m_cached.clear();
 
     std::atomic<bool> anyChange{false};
     const std::size_t workers = m_options.threads > 0
@@ -110,6 +138,97 @@ bool StationHistory::Refresh() {
                 });
     m_scratch.resize(1);
     return changed || anyChange;
+}
+
+namespace {
+
+constexpr std::string_view kCacheMagic = "KELDAR-HISTORY-1";
+
+void PutSize(std::string& out, std::uint64_t size) {
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+}
+
+}  // namespace
+
+bool StationHistory::SaveCache(const std::string& file) const {
+    const fs::path target(file);
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    std::string temporary = (target.parent_path() / ".keldar-history-XXXXXX").string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    auto write = [&](std::string_view bytes) {
+        while (ok && !bytes.empty()) {
+            const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = count > 0;
+            bytes.remove_prefix(ok ? static_cast<std::size_t>(count) : bytes.size());
+        }
+    };
+    write(kCacheMagic);
+    std::string entry, state;
+    for (const auto& capture : m_captures) {
+        if (!capture->reader.Error().empty()) {
+            continue;
+        }
+        state.clear();
+        capture->reader.SaveState(state);
+        entry.clear();
+        PutSize(entry, capture->path.size());
+        entry += capture->path;
+        PutSize(entry, state.size());
+        write(entry);
+        write(state);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool StationHistory::LoadCache(const std::string& file) {
+    // Only where each state lies is taken now: the states are read as their captures are found.
+    m_cached.clear();
+    m_cacheFile = file;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic(kCacheMagic.size(), '\0');
+    if (!in.read(magic.data(), static_cast<std::streamsize>(magic.size())) ||
+        magic != kCacheMagic) {
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const auto end = static_cast<std::uint64_t>(in.tellg());
+    std::uint64_t at = kCacheMagic.size();
+    std::string path;
+    while (at < end) {
+        std::uint64_t pathSize = 0, stateSize = 0;
+        const std::uint64_t left = end - at;  // sizes are checked against it before use
+        in.seekg(static_cast<std::streamoff>(at));
+        bool ok = left >= 2 * sizeof pathSize &&
+                  in.read(reinterpret_cast<char*>(&pathSize), sizeof pathSize) &&
+                  pathSize <= left - 2 * sizeof pathSize;
+        if (ok) {
+            path.resize(pathSize);
+            ok = in.read(path.data(), static_cast<std::streamsize>(pathSize)) &&
+                 in.read(reinterpret_cast<char*>(&stateSize), sizeof stateSize) &&
+                 stateSize <= left - 2 * sizeof pathSize - pathSize;
+        }
+        if (!ok) {
+            m_cached.clear();
+            return false;
+        }
+        at += 2 * sizeof pathSize + pathSize;
+        m_cached[path] = {at, stateSize};
+        at += stateSize;
+    }
+    return true;
 }
 
 long long StationHistory::WithoutTime() const {

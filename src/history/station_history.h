@@ -5,6 +5,8 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -46,6 +48,18 @@ public:
     // Folders that could not be listed, as "folder: reason".
     const std::vector<std::string>& SourceErrors() const { return m_sourceErrors; }
 
+    // Keeps what has been read in the file `file`, to be taken up by LoadCache in a later run.
+    // The file is written through a temporary file beside it that takes its place when
+    // complete. False when it cannot be written.
+    bool SaveCache(const std::string& file) const;
+    // Takes up a cache SaveCache wrote: the next Refresh takes each capture that is still the
+    // file it was read from, with the same size and modification time, from the cache and reads
+    // only what it gained since; the others are read as usual. False when the file is missing
+    // or no such cache.
+    bool LoadCache(const std::string& file);
+    // How many captures the last Refresh took from the cache.
+    std::size_t CapturesFromCache() const { return m_fromCache; }
+
     long long WithoutTime() const;
     // Beacons with a time, duplicates included.
     std::size_t BeaconsWithTime() const;
@@ -67,6 +81,11 @@ private:
     // Working space of the reading threads, made when first needed; the first is kept for the
     // next reads (a live history reads every few seconds, mostly the one capture recorded).
     std::vector<std::unique_ptr<DecodingState>> m_scratch;
+    // A cache taken up by LoadCache, until the next Refresh: its file, and where each
+    // capture's state lies in it (offset, size).
+    std::string m_cacheFile;
+    std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> m_cached;
+    std::size_t m_fromCache = 0;
 };
 
 template <typename Visit>

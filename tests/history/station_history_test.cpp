@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -325,6 +326,49 @@ TEST(StationHistory, ACaptureWrittenWhileItIsReadEndsUpWhole) {
     EXPECT_EQ(VisitedCounts(history), VisitedCounts(once));
     EXPECT_EQ(Passes(history).front().beacons, 400);
     EXPECT_GT(reads, 40);
+}
+
+// A cache from an earlier run serves each capture that is still the file it was read from, with
+// its size and modification time; the others are read, a grown one from where it stopped.
+TEST(StationHistory, ACacheServesTheCapturesThatDidNotChange) {
+    TempCapture dir(Bytes{});
+    const fs::path a = dir.dir() / "a.kss", b = dir.dir() / "b.kss", c = dir.dir() / "c.kss";
+    Write(a, Concat({BeaconAt(Utc(kStart), 1), Bytes{kFend, 0x09}}));  // ends inside a record
+    Write(b, BeaconAt(Utc(kStart + 1000), 2));
+    Write(c, BeaconAt(Utc(kStart + 2000), 3));
+    const std::string cache = (dir.dir() / "cache" / "history.cache").string();
+    {
+        StationHistory history({dir.dir().string()});
+        history.Refresh();
+        ASSERT_TRUE(history.SaveCache(cache));
+    }
+    // a grows; b is rewritten at the same size; c is rewritten with its time put back, which
+    // only a history served from the cache does not notice.
+    Write(a, Concat({Bytes{0x41, kFend}, BeaconAt(Utc(kStart + 500), 4)}), std::ios::app);
+    const auto bTime = fs::last_write_time(b);
+    Write(b, BeaconAt(Utc(kStart + 1000), 5));
+    fs::last_write_time(b, bTime + std::chrono::seconds(2));
+    const auto cTime = fs::last_write_time(c);
+    Write(c, BeaconAt(Utc(kStart + 2000), 6));
+    fs::last_write_time(c, cTime);
+
+    StationHistory cached({dir.dir().string()});
+    ASSERT_TRUE(cached.LoadCache(cache));
+    cached.Refresh();
+    EXPECT_EQ(VisitedCounts(cached), (std::vector<int>{1, 4, 5, 3}));
+
+    // A cache cut short or of another kind is not taken: everything is read.
+    std::ifstream saved(cache, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+    for (const std::string& broken : {bytes.substr(0, bytes.size() / 2), std::string("junk")}) {
+        std::ofstream(cache, std::ios::binary | std::ios::trunc) << broken;
+        StationHistory history({dir.dir().string()});
+        EXPECT_FALSE(history.LoadCache(cache));
+        history.Refresh();
+        EXPECT_EQ(VisitedCounts(history), (std::vector<int>{1, 4, 5, 6}));
+    }
+    StationHistory none({dir.dir().string()});
+    EXPECT_FALSE(none.LoadCache((dir.dir() / "missing.cache").string()));
 }
 
 }  // namespace

@@ -83,7 +83,11 @@ void Wheel(QWidget* widget, QPoint at, int notches) {
 
 class HistoryWindowTest : public QObject {
     Q_OBJECT
+    // The windows keep their histories in a cache folder of the test's own.
+    QTemporaryDir m_cache;
+
 private slots:
+    void initTestCase() { qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path())); }
     void showsTheHistoryAndItsPasses();
     void tracesComeFromTheParameterList();
     void wheelDragAndDoubleClickMoveTheView();
@@ -113,6 +117,14 @@ void HistoryWindowTest::showsTheHistoryAndItsPasses() {
     QVERIFY(view.lower <= window.Snapshot()->timeline->seconds.front());
     QVERIFY(view.upper >= window.Snapshot()->timeline->seconds.back());
     QCOMPARE(ui.plot->TimeLabelFormat(), "yyyy-MM-dd\nHH:mm");
+
+    // What was read is kept in the cache, and a window opened again shows the same.
+    const QDir cache(m_cache.path() + "/keldar");
+    QTRY_COMPARE(cache.entryList({"history-*.cache"}).size(), 1);
+    HistoryWindow again({dir.path()}, QString());
+    QVERIFY(WaitFor(again, [&] { return again.Snapshot() != nullptr; }));
+    QCOMPARE(HistoryControls(again).status->text(), ui.status->text());
+    QCOMPARE(again.Snapshot()->timeline->seconds, window.Snapshot()->timeline->seconds);
 }
 
 void HistoryWindowTest::tracesComeFromTheParameterList() {

@@ -776,6 +776,7 @@ void MainWindowTest::historyOpensAWindowOfItsOwn() {
     // The remembered choice goes to a settings file of the test's own.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(settings.path()));
     const QString folder = workspace.directory.path() + "/captures";
     QVERIFY(QDir().mkpath(folder));
     workspace.Write("captures/keldar-20240517-000000Z.kss", GenerateSampleCapture({.beacons = 3}));
