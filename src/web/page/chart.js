@@ -15,6 +15,8 @@ function timeLabel(ms, span) {
   const date = `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
   const hm = `${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}`;
   if (span > 3 * DAY) return date;
+  // A day's first tick names the day.
+  if (span > 10 * MINUTE && ms % DAY === 0) return date;
   if (span > DAY) return `${date.slice(5)} ${hm}`;
   if (span > 10 * MINUTE) return hm;
   return `${hm}:${pad(d.getUTCSeconds())}`;
