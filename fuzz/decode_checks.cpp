@@ -5,10 +5,11 @@
 //   stored beacon's values are recomputed from the reference frame with the double
 //   accumulation of the field readers, to the last bit.
 // - Decoding from memory in one piece and through the file path in small blocks give the same
-//   logs, state, table and event pumps; the pass pumps at least once per look's budget.
+//   logs, state, table and questions whether to stop, with one at least every budget.
 // - The hex dump has one line end per beacon, and keldar-decode's text outputs one line per
 //   record, beacon or table row.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,21 +47,19 @@ void Check(bool condition, const char* what, int line) {
 constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
 constexpr int kBeaconLength = 272;
 
-// Looks at the clock every 64 bytes and pumps at every look, so the pumps fall at the same
-// places however the bytes arrive.
-constexpr keldar::PumpSchedule kSchedule{.checkBytes = 64, .recordCost = 256, .interval = {}};
+// Asks whether to stop every 64 bytes, so the questions fall at the same places however the
+// bytes arrive.
+constexpr keldar::StopCheckSpacing kSpacing{.checkBytes = 64, .recordCost = 256};
 
-// Keeps every log line and the beacon count at every pump.
-class CheckingWindow : public keldar::WindowOperations {
+// Keeps every log line and the beacon count at every question whether to stop.
+class CheckingSink : public keldar::DecodeSink {
 public:
     std::vector<std::string> frameLog;
     std::vector<std::string> beaconLog;
-    std::string hexDump;  // lines with CR LF, as the window keeps it
-    std::vector<int> pumps;
+    std::string hexDump;  // lines with CR LF, as keldar-decode --hex-log writes them
+    std::vector<int> stopChecks;
     const keldar::DecodingState* state = nullptr;
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     keldar::KeptLogs LogsKept() const override { return keldar::kAllLogs; }
     void AppendFrameLog(std::string_view line) override { frameLog.emplace_back(line); }
     void AppendBeaconLog(std::string_view line) override { beaconLog.emplace_back(line); }
@@ -68,9 +67,9 @@ public:
         hexDump.append(line);
         hexDump.append("\r\n");
     }
-    bool PumpEvents() override {
-        pumps.push_back(state->BeaconCount);
-        return true;
+    bool StopRequested() override {
+        stopChecks.push_back(state->BeaconCount);
+        return false;
     }
 };
 
@@ -217,52 +216,26 @@ void Reset(keldar::DecodingState& state) {
 
 bool SameBits(const std::array<double, keldar::kParameterCount + 1>& a,
               const std::array<double, keldar::kParameterCount + 1>& b) {
-    return std::memcmp(a.data() + 1, b.data() + 1, keldar::kParameterCount * sizeof(double)) == 0;
+    for (std::size_t k = 1; k < a.size(); ++k) {
+        if (std::bit_cast<std::uint64_t>(a[k]) != std::bit_cast<std::uint64_t>(b[k])) {
+            return false;
+        }
+    }
+    return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::span<const std::uint8_t> capture(data, size);
-    // The table is large: both states live for the whole run and start each input afresh.
-    static auto fromMemory = std::make_unique<keldar::DecodingState>();
-    static auto fromFile = std::make_unique<keldar::DecodingState>();
-    Reset(*fromMemory);
-    Reset(*fromFile);
-
-    CheckingWindow memoryWindow;
-    memoryWindow.state = fromMemory.get();
-    keldar::CaptureScanner scanner(*fromMemory, memoryWindow, kSchedule);
-    CHECK(scanner.Feed(capture));
-    CHECK(scanner.Finish());
-
-    const std::string& path = CapturePath();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    std::size_t blockBytes = 1;
-    for (std::size_t i = 0; i < size && i < 16; ++i) {
-        blockBytes += data[i];
-    }
-    // Blocks of 1 to 97 bytes; a large capture in blocks of up to 4 KiB, so it stays quick.
-    blockBytes = 1 + blockBytes % (size > 65536 ? 4096 : 97);
-    CheckingWindow fileWindow;
-    fileWindow.state = fromFile.get();
-    keldar::DecodeOutcome outcome =
-        keldar::DecodeCaptureFile(path, *fromFile, fileWindow, kSchedule, blockBytes);
-    CHECK(outcome.readCompletely && !outcome.stopped);
-
-    // The reference reading.
-    const Reference ref = ReadReference(capture);
-    const keldar::DecodingState& state = *fromMemory;
-    CHECK(memoryWindow.frameLog.size() == ref.lengths.size());
+// The pass over the capture in memory logged and stored what the reference reading found.
+void CheckAgainstReference(const CheckingSink& sink, const keldar::DecodingState& state,
+                           const Reference& ref) {
+    CHECK(sink.frameLog.size() == ref.lengths.size());
     for (std::size_t i = 0; i < ref.lengths.size(); ++i) {
-        CHECK(LoggedLength(memoryWindow.frameLog[i]) == ref.lengths[i]);
+        CHECK(LoggedLength(sink.frameLog[i]) == ref.lengths[i]);
     }
     if (!ref.lengths.empty()) {
         CHECK(state.FrameLength == ref.lengths.back());
     }
     CHECK(state.EscapePending == ref.escapePending);
-    CHECK(static_cast<long>(memoryWindow.beaconLog.size()) == ref.beacons);
+    CHECK(static_cast<long>(sink.beaconLog.size()) == ref.beacons);
     CHECK(static_cast<std::size_t>(state.BeaconCount) == ref.frames.size());
     for (std::size_t k = 0; k < ref.frames.size(); ++k) {
         const keldar::BeaconRecord& record = state.Table.At(static_cast<int>(k + 1));
@@ -271,29 +244,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // One line end per beacon in the hex dump, and only those.
-    CHECK(CountOf(memoryWindow.hexDump, "\r\n") == ref.beacons);
-    CHECK(CountOf(memoryWindow.hexDump, "\n") == ref.beacons);
-    CHECK(CountOf(memoryWindow.hexDump, "\r") == ref.beacons);
+    CHECK(CountOf(sink.hexDump, "\r\n") == ref.beacons);
+    CHECK(CountOf(sink.hexDump, "\n") == ref.beacons);
+    CHECK(CountOf(sink.hexDump, "\r") == ref.beacons);
+}
 
-    // Memory and file, one piece and small blocks: the same pass.
-    CHECK(memoryWindow.frameLog == fileWindow.frameLog);
-    CHECK(memoryWindow.beaconLog == fileWindow.beaconLog);
-    CHECK(memoryWindow.hexDump == fileWindow.hexDump);
-    CHECK(memoryWindow.pumps == fileWindow.pumps);
-    CHECK(state.CurrentTimestamp == fromFile->CurrentTimestamp);
-    CHECK(state.FrameLength == fromFile->FrameLength);
-    CHECK(state.EscapePending == fromFile->EscapePending);
-    CHECK(state.BeaconCount == fromFile->BeaconCount);
+// Memory and file, one piece and small blocks: the same pass.
+void CheckSamePass(const CheckingSink& memorySink, const keldar::DecodingState& state,
+                   const CheckingSink& fileSink, const keldar::DecodingState& fromFile) {
+    CHECK(memorySink.frameLog == fileSink.frameLog);
+    CHECK(memorySink.beaconLog == fileSink.beaconLog);
+    CHECK(memorySink.hexDump == fileSink.hexDump);
+    CHECK(memorySink.stopChecks == fileSink.stopChecks);
+    CHECK(state.CurrentTimestamp == fromFile.CurrentTimestamp);
+    CHECK(state.FrameLength == fromFile.FrameLength);
+    CHECK(state.EscapePending == fromFile.EscapePending);
+    CHECK(state.BeaconCount == fromFile.BeaconCount);
     for (int n = 1; n <= state.BeaconCount; ++n) {
         const keldar::BeaconRecord& a = state.Table.At(n);
-        const keldar::BeaconRecord& b = fromFile->Table.At(n);
+        const keldar::BeaconRecord& b = fromFile.Table.At(n);
         CHECK(a.Timestamp == b.Timestamp && SameBits(a.Values, b.Values));
     }
-    // Every look pumps here, and a look comes at least every 64 bytes.
-    CHECK(memoryWindow.pumps.size() >= size / kSchedule.checkBytes);
+}
 
-    // keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
-    // and timestamps hold, the CSV with its heading line and a row for every beacon.
+// keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
+// and timestamps hold, the CSV with its heading line and a row for every beacon.
+void CheckDecodeCommand(const std::string& path, const Reference& ref) {
     struct Output {
         const char* selector;
         long lines;
@@ -313,5 +289,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(CountOf(text, "\r") ==
               (output.selector == std::string_view("--hex-log") ? ref.beacons : 0));
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> capture(data, size);
+    // The table is large: both states live for the whole run and start each input afresh.
+    static auto fromMemory = std::make_unique<keldar::DecodingState>();
+    static auto fromFile = std::make_unique<keldar::DecodingState>();
+    Reset(*fromMemory);
+    Reset(*fromFile);
+
+    CheckingSink memorySink;
+    memorySink.state = fromMemory.get();
+    keldar::CaptureScanner scanner(*fromMemory, memorySink, kSpacing);
+    CHECK(scanner.Feed(capture));
+    CHECK(scanner.Finish());
+
+    const std::string& path = CapturePath();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::size_t blockBytes = 1;
+    for (std::size_t i = 0; i < size && i < 16; ++i) {
+        blockBytes += data[i];
+    }
+    // Blocks of 1 to 97 bytes; a large capture in blocks of up to 4 KiB, so it stays quick.
+    blockBytes = 1 + blockBytes % (size > 65536 ? 4096 : 97);
+    CheckingSink fileSink;
+    fileSink.state = fromFile.get();
+    keldar::DecodeOutcome outcome =
+        keldar::DecodeCaptureFile(path, *fromFile, fileSink, kSpacing, blockBytes);
+    CHECK(outcome.readCompletely && !outcome.stopped);
+
+    // The reference reading.
+    const Reference ref = ReadReference(capture);
+    CheckAgainstReference(memorySink, *fromMemory, ref);
+    CheckSamePass(memorySink, *fromMemory, fileSink, *fromFile);
+    // A question comes at least every 64 bytes.
+    CHECK(memorySink.stopChecks.size() >= size / kSpacing.checkBytes);
+    CheckDecodeCommand(path, ref);
     return 0;
 }

@@ -62,10 +62,11 @@ const CaptureFile& Mixed() {
     return file;
 }
 
-// Keeps the logs asked for in memory, as a window does, and counts its event pumps.
-class BenchWindow : public keldar::WindowOperations {
+// Keeps the logs asked for in memory, as a window does, and counts the questions whether to
+// stop.
+class BenchSink : public keldar::DecodeSink {
 public:
-    explicit BenchWindow(keldar::KeptLogs keep) : m_keep(keep) {}
+    explicit BenchSink(keldar::KeptLogs keep) : m_keep(keep) {}
 
     void Reserve(std::size_t captureBytes) {
         if (m_keep.hexDump) {
@@ -77,10 +78,8 @@ public:
     }
 
     std::string frameLog, beaconLog, hexDump;
-    int pumps = 0;
+    int stopChecks = 0;
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     keldar::KeptLogs LogsKept() const override { return m_keep; }
     void AppendFrameLog(std::string_view line) override {
         frameLog.append(line);
@@ -94,9 +93,9 @@ public:
         hexDump.append(line);
         hexDump.append("\r\n");
     }
-    bool PumpEvents() override {
-        ++pumps;
-        return true;
+    bool StopRequested() override {
+        ++stopChecks;
+        return false;
     }
 
 private:
@@ -135,20 +134,20 @@ void RunPass(benchmark::State& benchState, const CaptureFile& file, keldar::Kept
     auto state = std::make_unique<keldar::DecodingState>();
     const double baseline = BaselineSeconds(file);
     double best = 1e9;
-    int pumps = 0;
+    int stopChecks = 0;
     for (auto _ : benchState) {
-        BenchWindow window(logs);
-        window.Reserve(file.size);
+        BenchSink sink(logs);
+        sink.Reserve(file.size);
         double start = CpuSeconds();
         keldar::StartOpenCommand(*state);
-        keldar::DecodeCaptureFile(file.path, *state, window);
+        keldar::DecodeCaptureFile(file.path, *state, sink);
         best = std::min(best, CpuSeconds() - start);
-        benchmark::DoNotOptimize(window.hexDump.size());
-        pumps = window.pumps;
+        benchmark::DoNotOptimize(sink.hexDump.size());
+        stopChecks = sink.stopChecks;
     }
     benchState.SetBytesProcessed(static_cast<std::int64_t>(benchState.iterations() * file.size));
     benchState.counters["beacons"] = state->BeaconCount;
-    benchState.counters["pumps"] = pumps;
+    benchState.counters["stop_checks"] = stopChecks;
     // Best against best, so a busy moment of the machine does not decide the ratio.
     benchState.counters["x_baseline"] = baseline / best;
 }
@@ -176,8 +175,8 @@ void BM_Mixed_AllLogs(benchmark::State& s) {
 
 void BM_CsvExport(benchmark::State& benchState) {
     auto state = std::make_unique<keldar::DecodingState>();
-    BenchWindow window(kNoLogs);
-    keldar::DecodeCaptureFile(Beacons().path, *state, window);
+    BenchSink sink(kNoLogs);
+    keldar::DecodeCaptureFile(Beacons().path, *state, sink);
     std::size_t bytes = 0;
     for (auto _ : benchState) {
         std::string csv = keldar::BeaconTableCsv(*state, keldar::CsvValues::Displayed);

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "benchmark_main.h"
-#include "collecting_window.h"
+#include "collecting_sink.h"
 #include "decode_capture_file.h"
 #include "live_receiver.h"
 #include "local_modem.h"
@@ -44,7 +44,7 @@ void BM_SocketToBeaconTable(benchmark::State& state) {
     LocalModem modem;
     auto decoding = std::make_unique<keldar::DecodingState>();
     keldar::StartOpenCommand(*decoding);
-    keldar::CollectingWindow nothingKept({});
+    keldar::CollectingSink nothingKept({});
     keldar::ReceivedFrameDecoder decoder(*decoding, nothingKept);
     keldar::LiveReceiver receiver;
     QObject::connect(&receiver, &keldar::LiveReceiver::frameReceived,

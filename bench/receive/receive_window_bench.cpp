@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "local_modem.h"
+#include "main_view.h"
 #include "main_window.h"
 #include "message_box.h"
 #include "receive_settings.h"
@@ -48,8 +49,7 @@ void BM_ReceivedBeaconToGrid(benchmark::State& state) {
     keldar::MainWindow window(services);
     window.show();
     QCoreApplication::processEvents();
-    auto* valueBox =
-        window.findChild<QLineEdit*>(keldar::MainWindow::GridControlName("valueBox", 1));
+    auto* valueBox = window.findChild<QLineEdit*>(keldar::MainView::GridControlName("valueBox", 1));
     auto* receive = window.findChild<QAction*>("receiveAction");
     if (valueBox == nullptr || receive == nullptr) {
         state.SkipWithError("the window has no value box 1 or no Receive from Modem command");

@@ -7,6 +7,7 @@
 // unless a display is set.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QAction>
 #include <QApplication>
@@ -27,11 +28,11 @@
 
 #include "chart.h"
 #include "file_dialog.h"
+#include "main_view.h"
 #include "main_window.h"
 #include "message_box.h"
 #include "option_group.h"
 #include "sample_capture.h"
-#include "storage_controls.h"
 #include "window_benchmark_main.h"
 
 namespace {
@@ -89,6 +90,10 @@ struct Program {
     }
     void Open() {
         window.findChild<QAction*>(QStringLiteral("openAction"))->trigger();
+        // The pass runs on its worker; the window applies what it hands over.
+        while (window.Decoding()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         // The chart's one redraw and the repaint of the window.
         QCoreApplication::processEvents();
     }
@@ -171,7 +176,7 @@ void BM_StartUp(benchmark::State& state) {
 BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Runs first, so that the process's peak is this capture's. Every record gets a frame log
-// line: 8 million of them, with the window keeping the newest 32767.
+// line: 8 million of them, with the window keeping the newest 10,000.
 void BM_OpenManyTinyRecords(benchmark::State& state) {
     constexpr int kRecords = 8'000'000;
     QTemporaryDir directory;
@@ -190,16 +195,17 @@ void BM_OpenManyTinyRecords(benchmark::State& state) {
         Program program;
         program.dialog.path = path;
         program.Open();
-        frameLogLines =
-            program.window.findChild<keldar::toolkit::StorageListBox*>(QStringLiteral("frameLog"))
-                ->ListCount();
+        frameLogLines = static_cast<int>(program.window.Logs().FrameLines());
     }
     state.counters["capture_mb"] = 3.0 * kRecords / 1e6;
     state.counters["frame_log_lines"] = frameLogLines;
     state.counters["peak_rss_mb_before"] = before;
     state.counters["peak_rss_mb"] = PeakResidentMegabytes();
 }
-BENCHMARK(BM_OpenManyTinyRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenManyTinyRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 void BM_OpenDecodePlot(benchmark::State& state) {
     for (auto _ : state) {
@@ -215,7 +221,7 @@ void BM_OpenDecodePlot(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenDecodePlot)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenDecodePlot)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 // Argument: 1 for bars, 0 for a line.
 void BM_SwitchParameter(benchmark::State& state) {
@@ -228,7 +234,7 @@ void BM_SwitchParameter(benchmark::State& state) {
     for (auto _ : state) {
         k = k == 6 ? 13 : 6;
         program.window
-            .findChild<QRadioButton*>(keldar::MainWindow::GridControlName("parameterSelector", k))
+            .findChild<QRadioButton*>(keldar::MainView::GridControlName("parameterSelector", k))
             ->setChecked(true);
         QCoreApplication::processEvents();
     }
@@ -238,8 +244,17 @@ BENCHMARK(BM_SwitchParameter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void ChooseKind(Program& program, bool bars);
 
+// This thread's processor time: on a machine shared with other work, wall time also counts
+// the waits for a core.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Each of the 27 parameters selected in turn, each switch timed to its repaint: the slowest
-// switch, the parameter it plotted, and the mean. Argument: 1 for bars, 0 for a line.
+// switch, the parameter it plotted, and the mean, in wall time and in processor time.
+// Argument: 1 for bars, 0 for a line.
 void BM_SwitchEveryParameter(benchmark::State& state) {
     Program program;
     program.Open();
@@ -247,27 +262,41 @@ void BM_SwitchEveryParameter(benchmark::State& state) {
     double worst = 0.0;
     int worstParameter = 0;
     double total = 0.0;
+    double worstCpu = 0.0;
+    int worstCpuParameter = 0;
+    double totalCpu = 0.0;
     long switches = 0;
     for (auto _ : state) {
         for (int k = 1; k <= 27; ++k) {
             auto* selector = program.window.findChild<QRadioButton*>(
-                keldar::MainWindow::GridControlName("parameterSelector", k));
+                keldar::MainView::GridControlName("parameterSelector", k));
             const auto start = Clock::now();
+            const double startCpu = ThreadCpuMilliseconds();
             selector->setChecked(true);
             QCoreApplication::processEvents();
+            const double cpu = ThreadCpuMilliseconds() - startCpu;
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total += ms;
+            totalCpu += cpu;
             ++switches;
             if (ms > worst) {
                 worst = ms;
                 worstParameter = k;
             }
+            if (cpu > worstCpu) {
+                worstCpu = cpu;
+                worstCpuParameter = k;
+            }
         }
     }
+    const double count = std::max(1.0, static_cast<double>(switches));
     state.counters["worst_ms"] = worst;
     state.counters["worst_parameter"] = worstParameter;
-    state.counters["mean_ms"] = switches > 0 ? total / static_cast<double>(switches) : 0.0;
+    state.counters["mean_ms"] = total / count;
+    state.counters["worst_cpu_ms"] = worstCpu;
+    state.counters["worst_cpu_parameter"] = worstCpuParameter;
+    state.counters["mean_cpu_ms"] = totalCpu / count;
     state.SetLabel(state.range(0) == 1 ? "bars" : "line");
 }
 BENCHMARK(BM_SwitchEveryParameter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -336,8 +365,8 @@ void BM_ChartHover(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartHover)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// A probe posted again each time it runs measures how long a posted event waits for the
-// decode pass's next event pump.
+// A probe posted again each time it runs measures how long a posted event waits while the
+// window takes in what the decode pass hands it.
 void BM_EventDelayDuringPass(benchmark::State& state) {
     double worst = 0.0;
     double total = 0.0;

@@ -62,8 +62,7 @@ QString WindowUsageText() {
 }
 
 QString WindowVersionText() {
-    return QStringLiteral("keldar ") + QLatin1String(kVersionText) + u'\n' +
-           QLatin1String(kLicenceNoticeText);
+    return QString::fromStdString(VersionText("keldar"));
 }
 
 }  // namespace keldar

@@ -6,6 +6,7 @@
 #include "history_window.h"
 #include "program_paths.h"
 #include "receive_settings.h"
+#include "user_settings.h"
 
 namespace keldar {
 

@@ -74,8 +74,8 @@ void HistoryLoader::Work(bool refresh, std::array<int, kHistoryTraces> parameter
         }
         changed = m_history.Refresh() || first;
         // Captures taken whole from the cache are in it already.
-        m_unsaved = m_unsaved ||
-                    (changed && m_history.CapturesFromCache() < m_history.Captures().size());
+        m_unsaved =
+            m_unsaved || (changed && m_history.CapturesFromCache() < m_history.Captures().size());
     }
     if (changed) {
         m_timeline =

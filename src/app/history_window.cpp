@@ -102,6 +102,27 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
     setWindowTitle(QStringLiteral("History - Keldar Telemetry Decoder"));
     resize(1200, 700);
 
+    ReadLimits(limitsFile);
+    CreateControls();
+    LayOut(CreateExportButton());
+    std::vector<std::string> paths;
+    for (const QString& source : sources) {
+        paths.push_back(QFile::encodeName(source).toStdString());
+    }
+    m_loader = std::make_unique<HistoryLoader>(std::move(paths), kDefaultPassGapSeconds,
+                                               QFile::encodeName(CacheFile(sources)).toStdString());
+    connect(m_loader.get(), &HistoryLoader::SnapshotReady, this, &HistoryWindow::Show);
+    m_loader->Refresh();
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        if (!m_loader->Busy()) {
+            m_loader->Refresh();
+        }
+    });
+    m_poll.start(kPollMilliseconds);
+    ShowPasses();
+}
+
+void HistoryWindow::ReadLimits(const QString& limitsFile) {
     if (QFileInfo(limitsFile).isFile()) {
         QFile file(limitsFile);
         if (file.open(QIODevice::ReadOnly)) {
@@ -122,7 +143,9 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
             m_limitProblems.append(limitsFile + QStringLiteral(": ") + file.errorString());
         }
     }
+}
 
+void HistoryWindow::CreateControls() {
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("historyStatus"));
     m_status->setWordWrap(true);
@@ -165,17 +188,9 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
     m_passList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(m_passList, &QTreeWidget::itemClicked, this, [this] { OnPassChosen(); });
     connect(m_passList, &QTreeWidget::itemActivated, this, [this] { OnPassChosen(); });
+}
 
-    auto* middle = new QSplitter(Qt::Vertical, this);
-    middle->addWidget(m_plot);
-    middle->addWidget(m_statistics);
-    middle->setStretchFactor(0, 1);
-    auto* sides = new QSplitter(Qt::Horizontal, this);
-    sides->addWidget(m_parameterList);
-    sides->addWidget(middle);
-    sides->addWidget(m_passList);
-    sides->setStretchFactor(1, 1);
-    sides->setSizes({200, 700, 460});
+QPushButton* HistoryWindow::CreateExportButton() {
     auto* exportButton = new QPushButton(QStringLiteral("Export"), this);
     exportButton->setObjectName(QStringLiteral("exportButton"));
     auto* exportMenu = new QMenu(exportButton);
@@ -200,28 +215,26 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
     m_askSavePath = [](QWidget* parent, const QString& proposed, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), proposed, filter);
     };
+    return exportButton;
+}
+
+void HistoryWindow::LayOut(QPushButton* exportButton) {
+    auto* middle = new QSplitter(Qt::Vertical, this);
+    middle->addWidget(m_plot);
+    middle->addWidget(m_statistics);
+    middle->setStretchFactor(0, 1);
+    auto* sides = new QSplitter(Qt::Horizontal, this);
+    sides->addWidget(m_parameterList);
+    sides->addWidget(middle);
+    sides->addWidget(m_passList);
+    sides->setStretchFactor(1, 1);
+    sides->setSizes({200, 700, 460});
     auto* top = new QHBoxLayout;
     top->addWidget(m_status, 1);
     top->addWidget(exportButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(sides, 1);
-
-    std::vector<std::string> paths;
-    for (const QString& source : sources) {
-        paths.push_back(QFile::encodeName(source).toStdString());
-    }
-    m_loader = std::make_unique<HistoryLoader>(std::move(paths), kDefaultPassGapSeconds,
-                                               QFile::encodeName(CacheFile(sources)).toStdString());
-    connect(m_loader.get(), &HistoryLoader::SnapshotReady, this, &HistoryWindow::Show);
-    m_loader->Refresh();
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        if (!m_loader->Busy()) {
-            m_loader->Refresh();
-        }
-    });
-    m_poll.start(kPollMilliseconds);
-    ShowPasses();
 }
 
 bool HistoryWindow::AddParameter(int k) {
@@ -298,7 +311,8 @@ void HistoryWindow::Show(std::shared_ptr<const HistorySnapshot> snapshot) {
         }
         // The line breaks between passes: a gap point between them draws nothing.
         QVector<QCPGraphData> points;
-        points.reserve(static_cast<qsizetype>(series->size() + timeline.passes.size()));
+        const std::size_t pointCount = series->size() + timeline.passes.size();
+        points.reserve(static_cast<qsizetype>(pointCount));
         for (std::size_t i = 0; i < series->size(); ++i) {
             if (i > 0 && timeline.passOf[i] != timeline.passOf[i - 1]) {
                 points.append(QCPGraphData((timeline.seconds[i - 1] + timeline.seconds[i]) / 2,

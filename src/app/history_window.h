@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
@@ -58,6 +59,10 @@ signals:
     void ExportDone(const QString& result);
 
 private:
+    void ReadLimits(const QString& limitsFile);
+    void CreateControls();
+    QPushButton* CreateExportButton();
+    void LayOut(QPushButton* exportButton);
     void Show(std::shared_ptr<const HistorySnapshot> snapshot);
     void ShowPasses();
     void ShowStatistics();

@@ -68,7 +68,6 @@ int main(int argc, char* argv[]) {
     keldar::toolkit::EndWhenLastWindowCloses();
 
     keldar::MainWindow window;
-    window.adjustSize();
     // Centred on the screen, as the start-up window is centred on its owner.
     if (const QScreen* screen = window.screen()) {
         QRect frame = window.frameGeometry();

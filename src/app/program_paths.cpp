@@ -10,7 +10,7 @@ namespace keldar {
 namespace {
 
 QString SettingsFilePath(const QString& programDirectory, const QString& name) {
-    const QString beside = programDirectory + QDir::separator() + name;
+    QString beside = programDirectory + QDir::separator() + name;
     if (QFileInfo::exists(beside)) {
         return beside;
     }

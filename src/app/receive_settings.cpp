@@ -4,12 +4,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace keldar {
+#include "user_settings.h"
 
-QSettings UserSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("keldar"),
-                     QStringLiteral("keldar"));
-}
+namespace keldar {
 
 QString DefaultCaptureFolder() {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

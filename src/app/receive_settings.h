@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,9 +21,6 @@ struct ReceiveSettings {
     static ReceiveSettings Load();
     void Save() const;
 };
-
-// The user's keldar settings file, beside the configuration of the other keldar programs.
-QSettings UserSettings();
 
 // A "keldar" folder in the user's documents.
 QString DefaultCaptureFolder();

@@ -6,13 +6,12 @@
 
 namespace keldar {
 
-CaptureScanner::CaptureScanner(DecodingState& state, WindowOperations& window,
-                               PumpSchedule schedule)
+CaptureScanner::CaptureScanner(DecodingState& state, DecodeSink& sink, StopCheckSpacing spacing)
     : m_state(state),
-      m_window(window),
-      m_recordSteps(state, window),
-      m_schedule(schedule),
-      m_budget(schedule.checkBytes) {}
+      m_sink(sink),
+      m_recordSteps(state, sink),
+      m_spacing(spacing),
+      m_budget(spacing.checkBytes) {}
 
 namespace {
 
@@ -24,6 +23,30 @@ const std::uint8_t* Find(const std::uint8_t* from, const std::uint8_t* end, std:
     return found ? static_cast<const std::uint8_t*>(found) : end;
 }
 
+// A byte takes the next position; the count stops at the largest length a record can have.
+void Take(int& length) {
+    if (length < kLengthLimit) {
+        ++length;
+    }
+}
+
+void Store(std::uint8_t* frame, int position, std::uint8_t b) {
+    if (FrameBuffer::InRange(position)) {
+        frame[position] = b;
+    }
+}
+
+// Copies the run [from, to) of ordinary bytes after the `length` positions taken so far, as
+// far as the frame buffer reaches; returns the positions taken afterwards.
+int CopyRun(std::uint8_t* frame, int length, const std::uint8_t* from, const std::uint8_t* to) {
+    const long run = to - from;
+    const long room = std::min<long>(FrameBuffer::kPositions - length, run);
+    if (room > 0) {
+        std::memcpy(frame + length + 1, from, static_cast<std::size_t>(room));
+    }
+    return static_cast<int>(std::min<long>(length + run, kLengthLimit));
+}
+
 }  // namespace
 
 bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
@@ -32,9 +55,12 @@ bool CaptureScanner::Feed(std::span<const std::uint8_t> bytes) {
     while (next != end && !m_stopped) {
         const std::uint8_t* sliceEnd =
             end - next > m_budget ? next + m_budget : end;  // m_budget is always above 0 here
-        next = Scan(next, sliceEnd);
+        const std::uint8_t* stopped = Scan(next, sliceEnd);
+        m_consumed += static_cast<std::uint64_t>(stopped - next);
+        next = stopped;
         if (m_budget <= 0) {
-            CheckClock();
+            m_budget = m_spacing.checkBytes;
+            m_stopped = m_sink.StopRequested();
         }
     }
     return !m_stopped;
@@ -49,18 +75,6 @@ bool CaptureScanner::Finish() {
     }
     m_phase = Phase::BetweenRecords;
     return true;
-}
-
-void CaptureScanner::CheckClock() {
-    m_budget = m_schedule.checkBytes;
-    auto now = std::chrono::steady_clock::now();
-    if (m_pumped && now - m_lastPump < m_schedule.interval) {
-        return;
-    }
-    m_pumped = true;
-    m_stopped = !m_window.PumpEvents();
-    // Time spent in the window's handlers is not the pass's work.
-    m_lastPump = std::chrono::steady_clock::now();
 }
 
 // Runs the framing over [next, end) until it is consumed or the records ended in it have used
@@ -81,27 +95,14 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
     // passed, so every byte is searched at most once.
     const std::uint8_t* nextFend = nullptr;
     const std::uint8_t* nextFesc = nullptr;
-    const std::uint8_t* boundary = nullptr;  // after the last record or stretch ended here
-
-    auto take = [&length] {
-        if (length < kLengthLimit) {
-            ++length;
-        }
-    };
-    auto store = [frame](int position, std::uint8_t b) {
-        if (FrameBuffer::InRange(position)) {
-            frame[position] = b;
-        }
-    };
 
     while (next != end) {
         if (phase == Phase::BetweenRecords) {
-            if (*next++ == kFend) {
-                length = 0;
-                phase = Phase::InsideRecord;
-            } else {
-                phase = Phase::DamagedStretch;
-            }
+            // A record or a damaged stretch starts here: a resumed read starts again here.
+            m_boundary = m_consumed + static_cast<std::uint64_t>(next - begin);
+            const bool opening = *next++ == kFend;
+            length = opening ? 0 : length;
+            phase = opening ? Phase::InsideRecord : Phase::DamagedStretch;
             continue;
         }
         if (nextFend < next) {
@@ -112,7 +113,6 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             if (next != end) {
                 ++next;
                 phase = Phase::BetweenRecords;
-                boundary = next;
             }
             continue;
         }
@@ -122,7 +122,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             if (b == kTfend || b == kTfesc) {
                 // Writes into the position the FESC took, even when that came in an earlier
                 // record; the byte takes no position of its own.
-                store(length, b == kTfend ? kFend : kFesc);
+                Store(frame, length, b == kTfend ? kFend : kFesc);
                 escape = false;
                 continue;
             }
@@ -132,12 +132,7 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             }
             const std::uint8_t* stop = std::min(nextFend, nextFesc);
             if (stop != next) {
-                long run = stop - next;
-                long room = std::min<long>(FrameBuffer::kPositions - length, run);
-                if (room > 0) {
-                    std::memcpy(frame + length + 1, next, static_cast<std::size_t>(room));
-                }
-                length = static_cast<int>(std::min<long>(length + run, kLengthLimit));
+                length = CopyRun(frame, length, next, stop);
                 next = stop;
                 if (next == end) {
                     break;
@@ -145,33 +140,28 @@ const std::uint8_t* CaptureScanner::Scan(const std::uint8_t* next, const std::ui
             }
             b = *next++;
         }
-        take();
+        Take(length);
         if (b == kFesc) {
             escape = true;  // its position stays unwritten
         } else {
-            store(length, b);
+            Store(frame, length, b);
         }
         if (b == kFend) {
             phase = Phase::BetweenRecords;
-            boundary = next;
             m_state.FrameLength = static_cast<std::int16_t>(length);
             m_state.EscapePending = escape;
             m_recordSteps.Process(true);
             ++records;
-            if ((next - begin) + records * m_schedule.recordCost >= m_budget) {
+            if ((next - begin) + records * m_spacing.recordCost >= m_budget) {
                 break;
             }
         }
     }
 
     m_phase = phase;
-    if (boundary != nullptr) {
-        m_boundary = m_consumed + static_cast<std::uint64_t>(boundary - begin);
-    }
-    m_consumed += static_cast<std::uint64_t>(next - begin);
     m_state.FrameLength = static_cast<std::int16_t>(length);
     m_state.EscapePending = escape;
-    m_budget -= (next - begin) + records * m_schedule.recordCost;
+    m_budget -= (next - begin) + records * m_spacing.recordCost;
     return next;
 }
 

@@ -97,21 +97,12 @@ int OpenRegularCaptureFile(const std::string& path, std::string& error) {
     return fd;
 }
 
-DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
-                                WindowOperations& window, const PumpSchedule& schedule,
-                                std::size_t blockBytes, CaptureFileKinds kinds) {
-    window.ClearValueBoxes();
-    window.SetBusyCursor(true);
+DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state, DecodeSink& sink,
+                                const StopCheckSpacing& spacing, std::size_t blockBytes,
+                                CaptureFileKinds kinds) {
     state.EscapePending = false;
-
-    CaptureScanner scanner(state, window, schedule);
-    DecodeOutcome outcome = ScanFile(path, scanner, blockBytes, kinds);
-    if (outcome.stopped) {
-        return outcome;
-    }
-
-    window.SetBusyCursor(false);
-    return outcome;
+    CaptureScanner scanner(state, sink, spacing);
+    return ScanFile(path, scanner, blockBytes, kinds);
 }
 
 std::string CounterText(int scrollPosition, int beaconCount) {

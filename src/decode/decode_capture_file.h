@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "decode_sink.h"
 #include "decoding_state.h"
-#include "pump_schedule.h"
-#include "window_operations.h"
 
 namespace keldar {
 
@@ -13,7 +12,7 @@ namespace keldar {
 // command-line decoder turns a failure into its exit status.
 struct DecodeOutcome {
     bool readCompletely = true;  // false when the file could not be opened or read to its end
-    bool stopped = false;        // the window asked the pass to stop (the program is ending)
+    bool stopped = false;        // the sink asked the pass to stop (the program is ending)
     std::string error;           // why the file could not be opened or read
 };
 
@@ -31,14 +30,13 @@ enum class CaptureFileKinds {
 // device, a folder) is refused with the reason in `error`. Returns the descriptor, or -1.
 int OpenRegularCaptureFile(const std::string& path, std::string& error);
 
-// The decode pass over one capture file: clears the value boxes, scans the file's records
-// into the logs and the beacon table, and turns the busy cursor off again, also when the file
-// cannot be opened or read (a read error ends the scan like the end of the file). Pointing the
-// window at the result (counter, scroll bar, selection, shown beacon, chart) is the browser's
-// step that follows, shared with every beacon received live.
+// The decode pass over one capture file: scans the file's records into the sink and the beacon
+// table. A file that cannot be opened or read gives what was read of it (a read error ends the
+// scan like the end of the file). What the window does around a file (empty value boxes and a
+// busy pointer while it runs, the browser pointed at the result after it) is its own.
 // The file is read in blocks of `blockBytes`; any size gives the same pass.
-DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state,
-                                WindowOperations& window, const PumpSchedule& schedule = {},
+DecodeOutcome DecodeCaptureFile(const std::string& path, DecodingState& state, DecodeSink& sink,
+                                const StopCheckSpacing& spacing = {},
                                 std::size_t blockBytes = kCaptureBlockBytes,
                                 CaptureFileKinds kinds = CaptureFileKinds::Any);
 

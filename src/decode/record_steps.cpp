@@ -11,8 +11,8 @@
 
 namespace keldar {
 
-RecordSteps::RecordSteps(DecodingState& state, WindowOperations& window)
-    : m_state(state), m_window(window), m_kept(window.LogsKept()) {
+RecordSteps::RecordSteps(DecodingState& state, DecodeSink& sink)
+    : m_state(state), m_sink(sink), m_kept(sink.LogsKept()) {
     m_line.reserve(3 * FrameBuffer::kPositions);
 }
 
@@ -28,7 +28,7 @@ void RecordSteps::Process(bool endedWithFend) {
         AssignAddressText(m_source, frame, kSourceFirst);
         m_line.clear();
         AppendFrameLogLine(m_line, m_destination, m_source, m_state.FrameLength);
-        m_window.AppendFrameLog(m_line);
+        m_sink.AppendFrameLog(m_line);
     }
 
     if (!IsBeacon(m_state, endedWithFend)) {
@@ -46,17 +46,18 @@ void RecordSteps::Process(bool endedWithFend) {
         }
         m_line.clear();
         AppendBeaconLogLine(m_line, m_source, m_state.FrameLength);
-        m_window.AppendBeaconLog(m_line);
+        m_sink.AppendBeaconLog(m_line);
     }
     if (m_kept.hexDump) {
         m_line.clear();
         AppendHexLine(m_line, frame, m_state.FrameLength);
-        m_window.AppendHexDump(m_line);
+        m_sink.AppendHexDump(m_line);
     }
     if (stored) {
         BeaconRecord& record = m_state.Table.Entry(m_state.BeaconCount);
         record.Timestamp = m_state.CurrentTimestamp;
         DecodeBeaconValues(frame, record);
+        m_sink.BeaconStored(m_state.BeaconCount, record);
     }
 }
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
+#include "decode_sink.h"
 #include "decoding_state.h"
-#include "window_operations.h"
 
 namespace keldar {
 
@@ -14,13 +14,13 @@ namespace keldar {
 // Keeps its text buffers from record to record, so a pass allocates next to nothing.
 class RecordSteps {
 public:
-    RecordSteps(DecodingState& state, WindowOperations& window);
+    RecordSteps(DecodingState& state, DecodeSink& sink);
 
     void Process(bool endedWithFend);
 
 private:
     DecodingState& m_state;
-    WindowOperations& m_window;
+    DecodeSink& m_sink;
     KeptLogs m_kept;
     std::string m_destination;
     std::string m_source;

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "beacon_table.h"
+#include "decode_sink.h"
 #include "decoding_state.h"
 #include "text_sink.h"
-#include "window_operations.h"
 
 namespace keldar {
 
@@ -17,7 +17,7 @@ enum class OutputSelector { Csv, Raw, Json, FrameLog, BeaconLog, HexLog };
 // "--csv" gives Csv, ... "--hex-log" gives HexLog; any other text nothing.
 std::optional<OutputSelector> OutputSelectorFor(std::string_view option);
 
-// The text of one selector, written while a decode pass runs: a window for the pass that
+// The text of one selector, written while a decode pass runs: a sink for the pass that
 // writes each line to a sink as soon as its record or beacon is decoded, so memory stays the
 // same however long the capture is. Every beacon gets its row, also past the 32767 the
 // window's table holds, numbered on from 1 across every pass it watches.
@@ -33,11 +33,11 @@ std::optional<OutputSelector> OutputSelectorFor(std::string_view option);
 //
 // Lines are collected and handed to the sink in blocks of about 64 KiB; with `flushEveryLine`
 // each line is handed over as soon as it is complete (for a live receiver). After the sink
-// fails, nothing more is written and PumpEvents asks the pass to stop.
+// fails, nothing more is written and StopRequested asks the pass to stop.
 //
 // Texts are UTF-8 with control pictures for codes 0-31 other than TAB (one line per record);
-// the hex log is the window's hex dump unchanged (CR LF after each line).
-class DecodeOutputWriter : public WindowOperations {
+// the hex log is the hex lines unchanged, CR LF after each.
+class DecodeOutputWriter : public DecodeSink {
 public:
     DecodeOutputWriter(OutputSelector selector, const DecodingState& state, TextSink& sink,
                        bool flushEveryLine = false);
@@ -48,16 +48,14 @@ public:
     // Beacons seen so far; the number of the last row written.
     long long BeaconsSeen() const { return m_beacons; }
 
-    // Window operations of the pass. The beacon log operation is the pass's one call per
-    // beacon, made while the frame buffer and the current timestamp are that beacon's: the
-    // beacons are counted and the table rows written there, so every selector keeps it.
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
+    // The sink of the pass. The beacon log line is the pass's one call per beacon, made while
+    // the frame buffer and the current timestamp are that beacon's: the beacons are counted
+    // and the table rows written there, so every selector keeps it.
     KeptLogs LogsKept() const override;
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
-    bool PumpEvents() override { return !m_failed; }
+    bool StopRequested() override { return m_failed; }
 
 private:
     void LineDone();

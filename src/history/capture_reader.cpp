@@ -18,9 +18,9 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 1 << 16;
 
-// Window operations of a pass that only gathers the beacons: each one with a time is kept,
-// the others are counted.
-class BeaconCollector : public WindowOperations {
+// The sink of a pass that only gathers the beacons: each one with a time is kept, the others
+// are counted.
+class BeaconCollector : public DecodeSink {
 public:
     BeaconCollector(const DecodingState& state, std::vector<HistoryBeacon>& beacons,
                     long long& withoutTime)
@@ -28,8 +28,6 @@ public:
 
     bool collecting = true;
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     // The beacon log is the pass's one call per beacon, made while the frame and the current
     // timestamp are that beacon's.
     KeptLogs LogsKept() const override { return {.beaconLog = true}; }
@@ -45,7 +43,6 @@ public:
         }
     }
     void AppendHexDump(std::string_view) override {}
-    bool PumpEvents() override { return true; }
 
 private:
     const DecodingState& m_state;
@@ -53,8 +50,8 @@ private:
     long long& m_withoutTime;
 };
 
-// Nobody waits for events here, so the clock is hardly ever looked at.
-constexpr PumpSchedule kNoPumping{.checkBytes = std::numeric_limits<int>::max() / 2};
+// Nothing stops these passes, so they hardly ever ask.
+constexpr StopCheckSpacing kNoStops{.checkBytes = std::numeric_limits<int>::max() / 2};
 
 struct Descriptor {
     int fd = -1;
@@ -162,7 +159,7 @@ CaptureReader::Change CaptureReader::ReadFrom(int fd, DecodingState& scratch, bo
     const std::uint64_t start = m_resume.offset;
     const std::size_t known = m_beacons.size();
     BeaconCollector collector(scratch, m_beacons, m_withoutTime);
-    CaptureScanner scanner(scratch, collector, kNoPumping);
+    CaptureScanner scanner(scratch, collector, kNoStops);
     std::vector<std::uint8_t> block(kBlockBytes);
     if (start > 0 && ::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) {
         m_error = std::strerror(errno);
@@ -201,7 +198,7 @@ CaptureReader::Change CaptureReader::ReadFrom(int fd, DecodingState& scratch, bo
     if (scanner.InsideRecord()) {
         restore();
         collector.collecting = false;
-        CaptureScanner again(scratch, collector, kNoPumping);
+        CaptureScanner again(scratch, collector, kNoStops);
         for (std::uint64_t done = 0; done < boundary;) {
             const ssize_t count =
                 ReadBlock(fd, block.data(), std::min<std::uint64_t>(block.size(), boundary - done),

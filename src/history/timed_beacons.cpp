@@ -9,15 +9,13 @@ namespace keldar {
 
 namespace {
 
-// Window operations of a pass that hands on every beacon with a time.
-class TimedBeaconVisitor : public WindowOperations {
+// The sink of a pass that hands on every beacon with a time.
+class TimedBeaconVisitor : public DecodeSink {
 public:
     TimedBeaconVisitor(const DecodingState& state,
                        const std::function<void(BeaconTime, const DecodingState&)>& visit)
         : m_state(state), m_visit(visit) {}
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     // The beacon log is the pass's one call per beacon, made while the frame and the current
     // timestamp are that beacon's.
     KeptLogs LogsKept() const override { return {.beaconLog = true}; }
@@ -28,7 +26,6 @@ public:
         }
     }
     void AppendHexDump(std::string_view) override {}
-    bool PumpEvents() override { return true; }
 
 private:
     const DecodingState& m_state;

@@ -1,17 +1,9 @@
 #include "live_receiver.h"
 
+#include "byte_span.h"
 #include "kiss_record.h"
 
 namespace keldar {
-
-namespace {
-
-std::span<const std::uint8_t> BytesOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
-
-}  // namespace
 
 LiveReceiver::LiveReceiver(QObject* parent)
     : QObject(parent), m_client(this), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {

@@ -2,21 +2,13 @@
 #include "received_frame_decoder.h"
 
 #include "beacon_decoder.h"
+#include "byte_span.h"
 #include "decode_capture_file.h"
 
 namespace keldar {
 
-namespace {
-
-std::span<const std::uint8_t> BytesOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
-
-}  // namespace
-
-ReceivedFrameDecoder::ReceivedFrameDecoder(DecodingState& state, WindowOperations& window)
-    : m_state(state), m_steps(state, window) {}
+ReceivedFrameDecoder::ReceivedFrameDecoder(DecodingState& state, DecodeSink& sink)
+    : m_state(state), m_steps(state, sink) {}
 
 ReceivedFrameDecoder::Result ReceivedFrameDecoder::Take(const ReceivedFrame& frame) {
     Result result;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "decode_sink.h"
 #include "decoding_state.h"
 #include "received_frame.h"
 #include "record_steps.h"
-#include "window_operations.h"
 
 namespace keldar {
 
@@ -14,7 +14,7 @@ namespace keldar {
 // capture later gives them.
 class ReceivedFrameDecoder {
 public:
-    ReceivedFrameDecoder(DecodingState& state, WindowOperations& window);
+    ReceivedFrameDecoder(DecodingState& state, DecodeSink& sink);
 
     // With the table full, a beacon starts a new count (entry 1 on) before it is stored, as a
     // new Open command would: the window's table. Off by default: the count stops at its

@@ -5,8 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <span>
 
+#include "byte_span.h"
 #include "keldar_version.h"
 #include "timestamp_record.h"
 
@@ -73,9 +73,7 @@ QByteArray FormEncode(const FormFields& fields) {
 }
 
 std::optional<QDateTime> TimestampRecordTime(QByteArrayView payload) {
-    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(payload.data()),
-                                             static_cast<std::size_t>(payload.size()));
-    if (auto milliseconds = TimestampRecordMilliseconds(data)) {
+    if (auto milliseconds = TimestampRecordMilliseconds(BytesOf(payload))) {
         return QDateTime::fromMSecsSinceEpoch(*milliseconds, QTimeZone::utc());
     }
     return std::nullopt;

@@ -113,7 +113,7 @@ void SidsUploader::SendNext() {
         emit Drained();
         return;
     }
-    const QString name = waiting.front();
+    const QString& name = waiting.front();
     QString error;
     const auto body = m_spool.ReadBody(name, &error);
     if (!body) {

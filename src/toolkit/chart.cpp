@@ -330,7 +330,8 @@ void Chart::UpdateBars() {
         double highest = 0.0;
         double lowest = 0.0;
         for (int i = begin; i < end; ++i) {
-            const double value = m_values[static_cast<std::size_t>(first) - 1 + static_cast<std::size_t>(i)];
+            const double value =
+                m_values[static_cast<std::size_t>(first) - 1 + static_cast<std::size_t>(i)];
             highest = std::max(highest, value);
             lowest = std::min(lowest, value);
         }

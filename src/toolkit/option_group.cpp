@@ -1,12 +1,14 @@
 #include "option_group.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace keldar::toolkit {
 
-OptionButtonGroup::OptionButtonGroup(QWidget* container, int count) : QObject(container) {
-    m_buttons.reserve(static_cast<std::size_t>(count));
-    for (int index = 0; index < count; ++index) {
+OptionButtonGroup::OptionButtonGroup(QWidget* container, int count, int first)
+    : QObject(container) {
+    m_buttons.assign(static_cast<std::size_t>(std::max(first, 0)), nullptr);
+    for (int index = std::max(first, 0); index < count; ++index) {
         auto* button = new OptionButton(container);
         // The group keeps the buttons exclusive itself, so that the order "clear the others,
         // then Click" holds for clicks and for code alike.
@@ -48,7 +50,7 @@ void OptionButtonGroup::OnToggled(int index, bool checked) {
     }
     for (int other = 0; other < Count(); ++other) {
         OptionButton* button = m_buttons[static_cast<std::size_t>(other)];
-        if (other != index && button->isChecked()) {
+        if (other != index && button != nullptr && button->isChecked()) {
             const QSignalBlocker quiet(button);
             button->setChecked(false);
         }

@@ -16,17 +16,18 @@ protected:
     void nextCheckState() override { setChecked(true); }
 };
 
-// The option buttons of one container, addressed by index. At most one is selected. When a
+// The option buttons of one container, addressed by index (from `first` to count - 1; the
+// indexes below `first` name no button). At most one is selected. When a
 // button becomes selected, by a click or by SetValue(index, true), the group clears the
 // others and then raises Click(index), all before the call that selected it returns.
 // Selecting the button that is already selected raises nothing.
 class OptionButtonGroup : public QObject {
     Q_OBJECT
 public:
-    OptionButtonGroup(QWidget* container, int count);
+    OptionButtonGroup(QWidget* container, int count, int first = 0);
 
     int Count() const { return static_cast<int>(m_buttons.size()); }
-    // nullptr for an index outside the group.
+    // nullptr for an index that names no button.
     OptionButton* Button(int index) const;
 
     bool Value(int index) const;

@@ -57,14 +57,6 @@ void SetBusyPointer(QWidget* window, bool on) {
     }
 }
 
-bool PumpEvents() {
-    if (g_ending) {
-        return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return !g_ending;
-}
-
 void End() {
     if (g_ending) {
         return;

@@ -17,14 +17,9 @@ QString ProgramDirectory();
 // The window's pointer: the busy pointer while `on`, the default pointer otherwise.
 void SetBusyPointer(QWidget* window, bool on);
 
-// Runs every pending window event and its handler, which may thus run nested inside the
-// caller, then returns. Returns false once End() has been called: the caller is then to
-// stop at once.
-bool PumpEvents();
-
 // Ends the program at once: every window closes, no further input reaches a handler, and
-// the event loop returns as soon as control gets back to it. Callers that pump events
-// themselves learn of it from PumpEvents() and Ending().
+// the event loop returns as soon as control gets back to it. Work that runs on after it
+// learns of it from Ending().
 void End();
 bool Ending();
 

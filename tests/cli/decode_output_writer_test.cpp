@@ -88,11 +88,11 @@ TEST(DecodeOutputWriter, NothingIsWrittenAfterTheSinkFailed) {
     RecordingSink sink(/*failAt=*/1);
     DecodeOutputWriter writer(OutputSelector::Raw, *state, sink);
     CaptureScanner scanner(*state, writer);
-    // The pass is asked to stop at its next pump; whether it did so before the end of these
-    // bytes depends on how often it pumps.
+    // The pass is asked to stop at its next question; whether it did so before the end of
+    // these bytes depends on how often it asks.
     scanner.Feed(capture);
     EXPECT_TRUE(writer.Failed());
-    EXPECT_FALSE(writer.PumpEvents());
+    EXPECT_TRUE(writer.StopRequested());
     EXPECT_FALSE(writer.Flush());
     EXPECT_EQ(sink.writes.size(), 1u);
 }

@@ -103,7 +103,7 @@ fs::path NullDevice(const fs::path& dir) {
     if (::geteuid() != 0) {
         return "/dev/null";
     }
-    const fs::path copy = dir / "null";
+    fs::path copy = dir / "null";
     if (::mknod(copy.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
         return {};
     }

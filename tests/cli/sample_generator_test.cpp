@@ -134,7 +134,7 @@ TEST(SampleGenerator, WritesAStationHistoryOfDailyCaptures) {
 
     std::vector<std::string> args = {"--passes"};
     for (const std::string& name : names) {
-        args.push_back(folder + "/" + name);
+        args.push_back((std::filesystem::path(folder) / name).string());
     }
     Result passes = RunWith(args);
     ASSERT_EQ(passes.status, 0) << passes.err;

@@ -67,8 +67,8 @@ TEST_P(BeaconValueTest, DecodesBitExactly) {
         beacon.Byte(c.position + static_cast<int>(i), c.bytes[i]);
     }
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes(beacon.Record(), state, window);
+    RecordingSink sink;
+    DecodeBytes(beacon.Record(), state, sink);
     ASSERT_EQ(state.BeaconCount, 1);
     // Exact comparison: the values must match to the last bit.
     EXPECT_EQ(state.Table.At(1).Value(c.index), c.expected) << c.name;
@@ -139,11 +139,11 @@ TEST(BeaconRule, OnlyComplete272PositionDataRecords) {
     };
     for (const Case& c : cases) {
         DecodingState state;
-        RecordingWindow window;
-        DecodeBytes(c.capture, state, window);
+        RecordingSink sink;
+        DecodeBytes(c.capture, state, sink);
         EXPECT_EQ(state.BeaconCount, c.beacon ? 1 : 0) << c.name;
-        EXPECT_EQ(window.beaconLog.size(), c.beacon ? 1u : 0u) << c.name;
-        EXPECT_EQ(window.frameLog.size(), 1u) << c.name;
+        EXPECT_EQ(sink.beaconLog.size(), c.beacon ? 1u : 0u) << c.name;
+        EXPECT_EQ(sink.frameLog.size(), 1u) << c.name;
     }
 }
 
@@ -153,23 +153,23 @@ TEST(BeaconRule, UnwrittenFirstPositionKeepsTheEarlierRecordsByte) {
     Bytes escapedFirst = Concat({{0xC0, 0xDB}, Bytes(content.begin() + 1, content.end()), {0xC0}});
     for (std::uint8_t earlier : {std::uint8_t{9}, std::uint8_t{0}}) {
         DecodingState state;
-        RecordingWindow window;
-        DecodeBytes(KissRecord(Bytes{earlier, 0x41}), state, window);
-        DecodeBytes(escapedFirst, state, window);
+        RecordingSink sink;
+        DecodeBytes(KissRecord(Bytes{earlier, 0x41}), state, sink);
+        DecodeBytes(escapedFirst, state, sink);
         EXPECT_EQ(state.BeaconCount, earlier == 9 ? 0 : 1);
     }
 }
 
 TEST(BeaconTable, NewCommandOverwritesFromEntryOneAndKeepsTheRest) {
     DecodingState state;
-    RecordingWindow window;
+    RecordingSink sink;
     Bytes three;
     for (std::uint16_t n = 1; n <= 3; ++n) {
         Append(three, BeaconBuilder().U16(34, n).Record());
     }
-    DecodeBytes(three, state, window);
+    DecodeBytes(three, state, sink);
     StartOpenCommand(state);
-    DecodeBytes(BeaconBuilder().U16(34, 70).Record(), state, window);
+    DecodeBytes(BeaconBuilder().U16(34, 70).Record(), state, sink);
     EXPECT_EQ(state.BeaconCount, 1);
     EXPECT_EQ(state.Table.At(1).Value(1), 70);
     EXPECT_EQ(state.Table.At(2).Value(1), 2);
@@ -184,14 +184,15 @@ TEST(BeaconTable, CountStopsAt32767AndLaterBeaconsAreOnlyLogged) {
         Append(capture, BeaconBuilder().U16(34, static_cast<std::uint16_t>(n)).Record());
     }
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes(capture, state, window);
+    RecordingSink sink;
+    DecodeBytes(capture, state, sink);
     EXPECT_EQ(state.BeaconCount, 32767);
-    EXPECT_EQ(window.beaconLog.size(), 32769u);
-    EXPECT_EQ(window.hexDump.size(), 32769u * 818);
+    EXPECT_EQ(sink.beaconLog.size(), 32769u);
+    EXPECT_EQ(sink.hexDump.size(), 32769u * 818);
     EXPECT_EQ(state.Table.At(32767).Value(1), 32767);
     EXPECT_EQ(state.Table.At(1).Value(1), 1);
-    EXPECT_EQ(window.calls.back(), "Busy off");
+    ASSERT_EQ(sink.stored.size(), 32767u);  // the sink hears of every entry stored, no more
+    EXPECT_EQ(sink.stored.back(), 32767);
 }
 
 }  // namespace

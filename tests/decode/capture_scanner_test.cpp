@@ -23,10 +23,10 @@ class FramingTest : public ::testing::TestWithParam<FramingCase> {};
 TEST_P(FramingTest, YieldsTheExpectedRecords) {
     const FramingCase& c = GetParam();
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes(c.capture, state, window);
+    RecordingSink sink;
+    DecodeBytes(c.capture, state, sink);
     std::vector<int> lengths;
-    for (const std::string& line : window.frameLog) {
+    for (const std::string& line : sink.frameLog) {
         lengths.push_back(LoggedLength(line));
     }
     EXPECT_EQ(lengths, c.lengths) << c.name;
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CaptureScanner, UndoesTransparency) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes({C0, 0x05, DB, DC, DB, DD, DC, DD, C0}, state, window);
+    RecordingSink sink;
+    DecodeBytes({C0, 0x05, DB, DC, DB, DD, DC, DD, C0}, state, sink);
     // FESC TFEND -> 192, FESC TFESC -> 219, bare TFEND and TFESC stay as they are.
     EXPECT_EQ(state.FrameLength, 6);
     EXPECT_EQ(state.Frame(2), 192);
@@ -69,14 +69,14 @@ TEST(CaptureScanner, UndoesTransparency) {
 
 TEST(CaptureScanner, EscapeFollowedByOtherByteLeavesItsPositionAndStaysPending) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes({C0, 0x07, 0x08, 0x09, C0}, state, window);  // leaves 07 08 09 in the buffer
+    RecordingSink sink;
+    DecodeBytes({C0, 0x07, 0x08, 0x09, C0}, state, sink);  // leaves 07 08 09 in the buffer
     // FESC takes position 2 without writing it; 0x41 lands at 3; the escape stays pending
     // and the TFEND of the next record writes 192 over that record's last position.
-    DecodeBytes({C0, 0x01, DB, 0x41, C0, C0, 0x02, 0x03, DC, C0}, state, window);
-    ASSERT_EQ(window.frameLog.size(), 3u);
-    EXPECT_EQ(LoggedLength(window.frameLog[1]), 4);
-    EXPECT_EQ(LoggedLength(window.frameLog[2]), 3);
+    DecodeBytes({C0, 0x01, DB, 0x41, C0, C0, 0x02, 0x03, DC, C0}, state, sink);
+    ASSERT_EQ(sink.frameLog.size(), 3u);
+    EXPECT_EQ(LoggedLength(sink.frameLog[1]), 4);
+    EXPECT_EQ(LoggedLength(sink.frameLog[2]), 3);
     EXPECT_EQ(state.Frame(1), 0x02);
     EXPECT_EQ(state.Frame(2), 192);  // the TFEND's byte, over 0x03
     EXPECT_EQ(state.Frame(3), 192);  // the closing FEND
@@ -85,74 +85,71 @@ TEST(CaptureScanner, EscapeFollowedByOtherByteLeavesItsPositionAndStaysPending) 
 
 TEST(CaptureScanner, EscapeConsumedAtPositionZeroStoresNothing) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes({C0, 0x01, DB, C0, C0, DC, 0x42, C0}, state, window);
-    ASSERT_EQ(window.frameLog.size(), 2u);
-    EXPECT_EQ(LoggedLength(window.frameLog[1]), 2);
+    RecordingSink sink;
+    DecodeBytes({C0, 0x01, DB, C0, C0, DC, 0x42, C0}, state, sink);
+    ASSERT_EQ(sink.frameLog.size(), 2u);
+    EXPECT_EQ(LoggedLength(sink.frameLog[1]), 2);
     EXPECT_EQ(state.Frame(1), 0x42);
 }
 
 TEST(CaptureScanner, DamagedStretchKeepsAPendingEscape) {
     DecodingState state;
-    RecordingWindow window;
+    RecordingSink sink;
     // The pending escape survives the skipped 0x55 DC C0, and the TFEND of the last record
     // consumes it at position 0: that record holds only its FEND.
-    DecodeBytes({C0, 0x01, DB, C0, 0x55, DC, C0, C0, DC, C0}, state, window);
-    ASSERT_EQ(window.frameLog.size(), 2u);
-    EXPECT_EQ(LoggedLength(window.frameLog[1]), 1);
+    DecodeBytes({C0, 0x01, DB, C0, 0x55, DC, C0, C0, DC, C0}, state, sink);
+    ASSERT_EQ(sink.frameLog.size(), 2u);
+    EXPECT_EQ(LoggedLength(sink.frameLog[1]), 1);
 }
 
 TEST(CaptureScanner, EscapeIsClearedAtTheStartOfEveryPass) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes({C0, 0x01, DB, C0}, state, window);
+    RecordingSink sink;
+    DecodeBytes({C0, 0x01, DB, C0}, state, sink);
     EXPECT_TRUE(state.EscapePending);
-    DecodeBytes({C0, DC, C0}, state, window);
-    EXPECT_EQ(LoggedLength(window.frameLog.back()), 2);
+    DecodeBytes({C0, DC, C0}, state, sink);
+    EXPECT_EQ(LoggedLength(sink.frameLog.back()), 2);
     EXPECT_EQ(state.Frame(1), 220);
 }
 
 TEST(CaptureScanner, LengthStopsAt32767AndEscapesLeaveItThere) {
     DecodingState state;
-    RecordingWindow window;
+    RecordingSink sink;
     DecodeBytes(Concat({{C0}, Repeat(0x11, 40000), {DB, DC, 0x22}, {C0}, {C0, 0x33, C0}}), state,
-                window);
-    ASSERT_EQ(window.frameLog.size(), 2u);
-    EXPECT_EQ(LoggedLength(window.frameLog[0]), 32767);
-    EXPECT_EQ(LoggedLength(window.frameLog[1]), 2);  // read on up to its FEND
-    EXPECT_EQ(state.Frame(512), 0x11);               // only 512 positions are stored
+                sink);
+    ASSERT_EQ(sink.frameLog.size(), 2u);
+    EXPECT_EQ(LoggedLength(sink.frameLog[0]), 32767);
+    EXPECT_EQ(LoggedLength(sink.frameLog[1]), 2);  // read on up to its FEND
+    EXPECT_EQ(state.Frame(512), 0x11);             // only 512 positions are stored
 }
 
-TEST(CaptureScanner, ThePassOperationsFollowTheRecordsInOrder) {
+TEST(CaptureScanner, TheSinkHearsOfTheRecordsInOrder) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes(BeaconBuilder("ABC", 0, "DEF", 1).Record(), state, window);
-    const std::vector<std::string> expected = {
-        "ClearValueBoxes",       "Busy on", "FrameLog ABC---DEF-1|  272",
-        "BeaconLog DEF-1 | 272", "HexDump", "Busy off"};
-    EXPECT_EQ(window.calls, expected);
+    RecordingSink sink;
+    DecodeBytes(BeaconBuilder("ABC", 0, "DEF", 1).Record(), state, sink);
+    const std::vector<std::string> expected = {"FrameLog ABC---DEF-1|  272",
+                                               "BeaconLog DEF-1 | 272", "HexDump", "Stored 1"};
+    EXPECT_EQ(sink.calls, expected);
 }
 
 TEST(CaptureScanner, FileThatCannotBeOpenedStillEndsThePass) {
     DecodingState state;
     state.BeaconCount = 4;  // left by an earlier file of the same command
-    RecordingWindow window;
-    DecodeOutcome outcome = DecodeCaptureFile("/nonexistent/keldar/none.kss", state, window);
+    RecordingSink sink;
+    DecodeOutcome outcome = DecodeCaptureFile("/nonexistent/keldar/none.kss", state, sink);
     EXPECT_FALSE(outcome.readCompletely);
     EXPECT_FALSE(outcome.error.empty());
-    const std::vector<std::string> expected = {"ClearValueBoxes", "Busy on", "Busy off"};
-    EXPECT_EQ(window.calls, expected);
+    EXPECT_TRUE(sink.calls.empty());
     EXPECT_EQ(state.BeaconCount, 4);
 }
 
 TEST(CaptureScanner, DirectoryIsReportedAsUnreadable) {
     DecodingState state;
-    RecordingWindow window;
+    RecordingSink sink;
     TempCapture capture(Bytes{});
-    DecodeOutcome outcome = DecodeCaptureFile(capture.dir().string(), state, window);
+    DecodeOutcome outcome = DecodeCaptureFile(capture.dir().string(), state, sink);
     EXPECT_FALSE(outcome.readCompletely);
-    EXPECT_TRUE(window.frameLog.empty());
-    EXPECT_EQ(window.calls.back(), "Busy off");
+    EXPECT_TRUE(sink.calls.empty());
 }
 
 TEST(CaptureScanner, RegularFilesOnlyRefusesWhatCouldKeepThePassWaiting) {
@@ -170,26 +167,25 @@ TEST(CaptureScanner, RegularFilesOnlyRefusesWhatCouldKeepThePassWaiting) {
                  {"/nonexistent/keldar/none.kss", false}};
     for (const auto& c : cases) {
         DecodingState state;
-        RecordingWindow window;
-        DecodeOutcome outcome = DecodeCaptureFile(c.path, state, window, {}, kCaptureBlockBytes,
+        RecordingSink sink;
+        DecodeOutcome outcome = DecodeCaptureFile(c.path, state, sink, {}, kCaptureBlockBytes,
                                                   CaptureFileKinds::RegularOnly);
         EXPECT_EQ(outcome.readCompletely, c.read) << c.path;
         EXPECT_EQ(outcome.error.empty(), c.read) << c.path;
-        EXPECT_EQ(window.frameLog.size(), c.read ? 1u : 0u) << c.path;
-        EXPECT_EQ(window.calls.back(), "Busy off") << c.path;
+        EXPECT_EQ(sink.frameLog.size(), c.read ? 1u : 0u) << c.path;
     }
 }
 
-// A look at the clock after every `checkBytes` bytes, each pumping (no interval).
-PumpSchedule EveryLook(int checkBytes) {
-    return {.checkBytes = checkBytes, .recordCost = 256, .interval = {}};
+// A question to the sink after every `checkBytes` bytes.
+StopCheckSpacing Every(int checkBytes) {
+    return {.checkBytes = checkBytes, .recordCost = 256};
 }
 
-TEST(CaptureScanner, PumpsWhereverThePassIs) {
+TEST(CaptureScanner, AsksWhetherToStopWhereverThePassIs) {
     struct Case {
         const char* name;
         Bytes capture;
-        int pumps;
+        int checks;
     };
     const Case cases[] = {
         {"a damaged stretch without a FEND", Repeat(0x11, 1 << 20), 64},
@@ -198,42 +194,32 @@ TEST(CaptureScanner, PumpsWhereverThePassIs) {
          Concat({{C0, DB}, Repeat(0x11, (1 << 20) - 2)}), 64},
         {"a damaged stretch, then records", Concat({Repeat(0x11, 40000), {C0}, Repeat(C0, 300)}),
          4},
-        // A record's steps count as 256 bytes: 64 two-byte records fill a look's budget.
+        // A record's steps count as 256 bytes: 64 two-byte records use up one question's budget.
         {"many short records", Repeat(C0, 2 * 640), 10},
     };
     for (const Case& c : cases) {
         DecodingState state;
-        RecordingWindow window;
-        window.kept = {};
+        RecordingSink sink;
+        sink.kept = {};
         TempCapture capture(c.capture);
-        DecodeCaptureFile(capture.path(), state, window, EveryLook(16384));
-        EXPECT_EQ(window.pumps, c.pumps) << c.name;
+        DecodeCaptureFile(capture.path(), state, sink, Every(16384));
+        EXPECT_EQ(sink.stopChecks, c.checks) << c.name;
     }
 }
 
-TEST(CaptureScanner, PumpsOnceAnIntervalHasPassed) {
+TEST(CaptureScanner, StopsAtOnceWhenTheSinkAsksTo) {
     DecodingState state;
-    RecordingWindow window;
-    window.kept = {};
-    TempCapture capture(Repeat(0x11, 1 << 20));
-    // The first look pumps at once; the others come well within an hour.
-    DecodeCaptureFile(capture.path(), state, window,
-                      {.checkBytes = 1024, .recordCost = 256, .interval = std::chrono::hours(1)});
-    EXPECT_EQ(window.pumps, 1);
-}
-
-TEST(CaptureScanner, StopsAtOnceWhenTheWindowAsksTo) {
-    DecodingState state;
-    RecordingWindow window;
-    window.stopAfterPumps = 1;
+    RecordingSink sink;
+    sink.stopAtCheck = 1;
     const Bytes beacon = BeaconBuilder().Record();
     TempCapture capture(Concat({beacon, beacon}));
-    // The first look comes right after the first beacon.
-    DecodeOutcome outcome = DecodeCaptureFile(capture.path(), state, window,
-                                              EveryLook(static_cast<int>(beacon.size())));
+    // The first question comes right after the first beacon.
+    DecodeOutcome outcome =
+        DecodeCaptureFile(capture.path(), state, sink, Every(static_cast<int>(beacon.size())));
     EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(window.frameLog.size(), 1u);
-    EXPECT_EQ(window.calls.back(), "Pump");  // no closing steps
+    EXPECT_EQ(sink.frameLog.size(), 1u);
+    EXPECT_EQ(sink.calls.back(), "StopCheck");  // nothing after it
+    EXPECT_EQ(state.BeaconCount, 1);
 }
 
 }  // namespace

@@ -7,16 +7,16 @@
 #include "capture_builder.h"
 #include "decode_capture_file.h"
 #include "decoding_state.h"
-#include "recording_window.h"
+#include "recording_sink.h"
 #include "temp_capture.h"
 
 namespace keldar::testing {
 
 // Runs one decode pass over `bytes` written to a temporary capture file.
 inline DecodeOutcome DecodeBytes(const Bytes& bytes, DecodingState& state,
-                                 RecordingWindow& window) {
+                                 RecordingSink& sink) {
     TempCapture capture(bytes);
-    return DecodeCaptureFile(capture.path(), state, window);
+    return DecodeCaptureFile(capture.path(), state, sink);
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {

@@ -64,26 +64,26 @@ TEST(LogLines, ComposeAsShown) {
 
 TEST(LogLines, OneByteRecordAtStartShowsSixNulsPerAddress) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes({0xC0, 0xC0}, state, window);
+    RecordingSink sink;
+    DecodeBytes({0xC0, 0xC0}, state, sink);
     const std::string nuls(6, '\0');
-    ASSERT_EQ(window.frameLog.size(), 1u);
-    EXPECT_EQ(window.frameLog[0], nuls + "---" + nuls + "|  1");
+    ASSERT_EQ(sink.frameLog.size(), 1u);
+    EXPECT_EQ(sink.frameLog[0], nuls + "---" + nuls + "|  1");
 }
 
 TEST(HexLine, ThreeCharactersPerPositionUpTo512) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes(BeaconBuilder().Record(), state, window);
-    EXPECT_EQ(window.hexDump.size(), 816u + 2);
-    EXPECT_EQ(window.hexDump.substr(0, 9), "00 96 8A ");
-    EXPECT_EQ(window.hexDump.substr(810), "00 C0 \r\n");
+    RecordingSink sink;
+    DecodeBytes(BeaconBuilder().Record(), state, sink);
+    EXPECT_EQ(sink.hexDump.size(), 816u + 2);
+    EXPECT_EQ(sink.hexDump.substr(0, 9), "00 96 8A ");
+    EXPECT_EQ(sink.hexDump.substr(810), "00 C0 \r\n");
     FrameBuffer frame;
     EXPECT_EQ(HexLine(frame, 600).size(), 512u * 3);
     EXPECT_EQ(HexLine(frame, 0), "");
 }
 
-TEST(LogLines, OnlyTheLogsTheWindowKeepsAreWritten) {
+TEST(LogLines, OnlyTheLogsTheSinkKeepsAreWritten) {
     const Bytes capture = Concat({KissRecord(TextTimestampContent("2024-05-17 12:34:56.789 UTC")),
                                   BeaconBuilder("ABC", 0, "DEF", 1).Record()});
     struct Case {
@@ -95,16 +95,16 @@ TEST(LogLines, OnlyTheLogsTheWindowKeepsAreWritten) {
                           {{.frameLog = true, .hexDump = true}, 2, 0, 818}};
     for (const Case& c : cases) {
         DecodingState state;
-        RecordingWindow window;
-        window.kept = c.kept;
-        DecodeBytes(capture, state, window);
-        EXPECT_EQ(window.frameLog.size(), c.frameLines);
-        EXPECT_EQ(window.beaconLog.size(), c.beaconLines);
-        EXPECT_EQ(window.hexDump.size(), c.hexBytes);
+        RecordingSink sink;
+        sink.kept = c.kept;
+        DecodeBytes(capture, state, sink);
+        EXPECT_EQ(sink.frameLog.size(), c.frameLines);
+        EXPECT_EQ(sink.beaconLog.size(), c.beaconLines);
+        EXPECT_EQ(sink.hexDump.size(), c.hexBytes);
         if (c.beaconLines == 1) {
-            EXPECT_EQ(window.beaconLog[0], "DEF-1 | 272");  // its source without a frame log
+            EXPECT_EQ(sink.beaconLog[0], "DEF-1 | 272");  // its source without a frame log
         }
-        // The beacon and its timestamp are stored whatever the window keeps.
+        // The beacon and its timestamp are stored whatever the sink keeps.
         EXPECT_EQ(state.BeaconCount, 1);
         EXPECT_EQ(state.Table.At(1).Timestamp, "\t2024-05-17 12:34:56.789 UTC");
     }
@@ -112,20 +112,20 @@ TEST(LogLines, OnlyTheLogsTheWindowKeepsAreWritten) {
 
 TEST(Timestamp, TextRecordGivesTabAndTwentySevenCharacters) {
     DecodingState state;
-    RecordingWindow window;
+    RecordingSink sink;
     Bytes capture = Concat({KissRecord(TextTimestampContent("2024-05-17 12:34:56.789 UTC")),
                             BeaconBuilder().Record()});
-    DecodeBytes(capture, state, window);
+    DecodeBytes(capture, state, sink);
     EXPECT_EQ(state.CurrentTimestamp, "\t2024-05-17 12:34:56.789 UTC");
     EXPECT_EQ(state.Table.At(1).Timestamp, "\t2024-05-17 12:34:56.789 UTC");
-    EXPECT_EQ(window.frameLog.size(), 2u);
+    EXPECT_EQ(sink.frameLog.size(), 2u);
 }
 
 TEST(Timestamp, ShortRecordTakesItsFendAndOlderBytes) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes(KissRecord(TextTimestampContent("2024-05-17 12:34:56.789 UTC")), state, window);
-    DecodeBytes(KissRecord(TextTimestampContent("12:34")), state, window);
+    RecordingSink sink;
+    DecodeBytes(KissRecord(TextTimestampContent("2024-05-17 12:34:56.789 UTC")), state, sink);
+    DecodeBytes(KissRecord(TextTimestampContent("12:34")), state, sink);
     std::string expected =
         "\t12:34\xC0"
         "5-17 12:34:56.789 UTC";
@@ -135,23 +135,23 @@ TEST(Timestamp, ShortRecordTakesItsFendAndOlderBytes) {
 
 TEST(Timestamp, LongRecordIsCutAt28AndIsNoBeacon) {
     DecodingState state;
-    RecordingWindow window;
+    RecordingSink sink;
     Bytes content = TextTimestampContent(std::string(270, 'x'));
-    DecodeBytes(KissRecord(content), state, window);
+    DecodeBytes(KissRecord(content), state, sink);
     EXPECT_EQ(state.CurrentTimestamp, std::string("\t") + std::string(27, 'x'));
     EXPECT_EQ(state.BeaconCount, 0);
-    EXPECT_TRUE(window.beaconLog.empty());
+    EXPECT_TRUE(sink.beaconLog.empty());
 }
 
 TEST(Timestamp, LatestRecordWinsAndOutlivesFiles) {
     DecodingState state;
-    RecordingWindow window;
-    DecodeBytes(BeaconBuilder().Record(), state, window);
+    RecordingSink sink;
+    DecodeBytes(BeaconBuilder().Record(), state, sink);
     DecodeBytes(Concat({KissRecord(TextTimestampContent("first")),
                         KissRecord(TextTimestampContent("2024-05-17 12:00:00.000 UTC"))}),
-                state, window);
+                state, sink);
     StartOpenCommand(state);
-    DecodeBytes(BeaconBuilder().Record(), state, window);
+    DecodeBytes(BeaconBuilder().Record(), state, sink);
     EXPECT_EQ(state.Table.At(1).Timestamp, "\t2024-05-17 12:00:00.000 UTC");
 }
 
@@ -171,12 +171,12 @@ TEST(Timestamp, BinaryMillisecondsBecomeUtcText) {
     };
     for (const Case& c : cases) {
         DecodingState state;
-        RecordingWindow window;
-        DecodeBytes(Concat({c.capture, BeaconBuilder().Record()}), state, window);
+        RecordingSink sink;
+        DecodeBytes(Concat({c.capture, BeaconBuilder().Record()}), state, sink);
         EXPECT_EQ(state.Table.At(1).Timestamp, c.expected);
         EXPECT_EQ(state.Table.At(1).Timestamp.substr(12, 5), c.expected.substr(12, 5));
-        ASSERT_EQ(window.frameLog.size(), 2u);
-        EXPECT_EQ(LoggedLength(window.frameLog[0]), 10);
+        ASSERT_EQ(sink.frameLog.size(), 2u);
+        EXPECT_EQ(LoggedLength(sink.frameLog[0]), 10);
         EXPECT_EQ(state.BeaconCount, 1);
     }
 }
@@ -186,13 +186,13 @@ TEST(Timestamp, FendAtTheEndOfAFileKeepsTheTimestampBeforeIt) {
     const Bytes text = KissRecord(TextTimestampContent("2024-05-17 12:00:00.000 UTC"));
     for (const Bytes& timestamp : {binary, text}) {
         DecodingState state;
-        RecordingWindow window;
-        DecodeBytes(Concat({timestamp, {0xC0}}), state, window);
+        RecordingSink sink;
+        DecodeBytes(Concat({timestamp, {0xC0}}), state, sink);
         const std::string before = state.CurrentTimestamp;
-        DecodeBytes(BeaconBuilder().Record(), state, window);
+        DecodeBytes(BeaconBuilder().Record(), state, sink);
         EXPECT_EQ(state.Table.At(1).Timestamp, before);
         EXPECT_EQ(before.substr(0, 20), "\t2024-05-17 12:00:00");
-        EXPECT_EQ(LoggedLength(window.frameLog[1]), 0);  // still logged
+        EXPECT_EQ(LoggedLength(sink.frameLog[1]), 0);  // still logged
     }
 }
 
@@ -219,8 +219,8 @@ TEST(Timestamp, RecordsNotInTheBinaryFormKeepTheTextRule) {
     };
     for (const Case& c : cases) {
         DecodingState state;
-        RecordingWindow window;
-        DecodeBytes(c.capture, state, window);
+        RecordingSink sink;
+        DecodeBytes(c.capture, state, sink);
         EXPECT_EQ(state.CurrentTimestamp, c.expected) << c.name;
     }
 }

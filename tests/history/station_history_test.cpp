@@ -58,9 +58,9 @@ TEST(StationHistory, OrderIsTimeThenPathThenFileOrder) {
     Write(dir.dir() / "b.kss", Concat({BeaconAt(Utc(kStart), 3), BeaconAt(Utc(kStart - 5000), 1)}));
     Write(dir.dir() / "a.kss", Concat({BeaconAt(Utc(kStart), 4), BeaconAt(Utc(kStart), 5),
                                        BeaconAt(Utc(kStart + 1), 6)}));
-    for (auto sources : {std::vector<std::string>{dir.dir().string()},
-                         std::vector<std::string>{(dir.dir() / "b.kss").string(),
-                                                  (dir.dir() / "a.kss").string()}}) {
+    for (const auto& sources : {std::vector<std::string>{dir.dir().string()},
+                                std::vector<std::string>{(dir.dir() / "b.kss").string(),
+                                                         (dir.dir() / "a.kss").string()}}) {
         StationHistory history(sources);
         history.Refresh();
         EXPECT_EQ(VisitedCounts(history), (std::vector<int>{1, 4, 5, 3, 6}));
@@ -160,16 +160,13 @@ TEST(StationHistory, PassStatisticsAreThoseOfTheBeaconsInTimeOrder) {
     std::vector<std::vector<BeaconRecord>> expectedPasses(2);
     for (const char* name : {"keldar-1.kss", "keldar-2.kss", "keldar-3.kss"}) {
         auto state = std::make_unique<DecodingState>();
-        struct : WindowOperations {
-            void ClearValueBoxes() override {}
-            void SetBusyCursor(bool) override {}
+        struct : DecodeSink {
             KeptLogs LogsKept() const override { return {}; }
             void AppendFrameLog(std::string_view) override {}
             void AppendBeaconLog(std::string_view) override {}
             void AppendHexDump(std::string_view) override {}
-            bool PumpEvents() override { return true; }
-        } window;
-        DecodeCaptureFile((dir.dir() / name).string(), *state, window);
+        } sink;
+        DecodeCaptureFile((dir.dir() / name).string(), *state, sink);
         auto& pass = expectedPasses[name == std::string("keldar-3.kss") ? 1 : 0];
         for (int n = 1; n <= state->BeaconCount; ++n) {
             pass.push_back(state->Table.At(n));

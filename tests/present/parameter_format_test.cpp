@@ -134,8 +134,8 @@ std::string ReferenceTwoDecimals(double v) {
     digits.append(
         static_cast<std::size_t>(std::max(0, integerDigits + 3 - static_cast<int>(digits.size()))),
         '0');
-    std::string kept = digits.substr(0, static_cast<std::size_t>(integerDigits + 2));
-    if (digits[static_cast<std::size_t>(integerDigits + 2)] >= '5') {
+    std::string kept = digits.substr(0, static_cast<std::size_t>(integerDigits) + 2);
+    if (digits[static_cast<std::size_t>(integerDigits) + 2] >= '5') {
         int i = static_cast<int>(kept.size()) - 1;
         while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
             kept[static_cast<std::size_t>(i--)] = '0';

@@ -28,7 +28,7 @@ struct Result {
 // closes the connection.
 class OneShotModem {
 public:
-    OneShotModem(Bytes stream, bool closeAfterSending) {
+    OneShotModem(const Bytes& stream, bool closeAfterSending) {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, [=, this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {

@@ -28,7 +28,7 @@ struct Result {
 // A modem's KISS server on 127.0.0.1 that sends `stream` to each client and closes.
 class Modem {
 public:
-    explicit Modem(Bytes stream) {
+    explicit Modem(const Bytes& stream) {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, [=, this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {

@@ -12,7 +12,7 @@
 #include "capture_builder.h"
 #include "capture_scanner.h"
 #include "decode_capture_file.h"
-#include "recording_window.h"
+#include "recording_sink.h"
 
 namespace keldar::testing {
 namespace {
@@ -46,13 +46,13 @@ Bytes CaptureOf(const std::vector<ReceivedFrame>& frames) {
 
 struct Decoded {
     std::unique_ptr<DecodingState> state = std::make_unique<DecodingState>();
-    RecordingWindow window;
+    RecordingSink sink;
 };
 
 void ExpectSameDecoding(const Decoded& live, const Decoded& file) {
-    EXPECT_EQ(live.window.frameLog, file.window.frameLog);
-    EXPECT_EQ(live.window.beaconLog, file.window.beaconLog);
-    EXPECT_EQ(live.window.hexDump, file.window.hexDump);
+    EXPECT_EQ(live.sink.frameLog, file.sink.frameLog);
+    EXPECT_EQ(live.sink.beaconLog, file.sink.beaconLog);
+    EXPECT_EQ(live.sink.hexDump, file.sink.hexDump);
     EXPECT_EQ(live.state->CurrentTimestamp, file.state->CurrentTimestamp);
     EXPECT_EQ(live.state->FrameLength, file.state->FrameLength);
     ASSERT_EQ(live.state->BeaconCount, file.state->BeaconCount);
@@ -91,14 +91,14 @@ TEST(ReceivedFrameDecoder, DecodesAsTheRecordedCaptureDoes) {
 
     Decoded live;
     StartOpenCommand(*live.state);
-    ReceivedFrameDecoder decoder(*live.state, live.window);
+    ReceivedFrameDecoder decoder(*live.state, live.sink);
     for (const ReceivedFrame& frame : frames) {
         decoder.Take(frame);
     }
 
     Decoded file;
     StartOpenCommand(*file.state);
-    CaptureScanner scanner(*file.state, file.window);
+    CaptureScanner scanner(*file.state, file.sink);
     ASSERT_TRUE(scanner.Feed(CaptureOf(frames)));
     ASSERT_TRUE(scanner.Finish());
 
@@ -124,15 +124,15 @@ TEST(ReceivedFrameDecoder, FullTableRestartsTheCountOnlyWhenAskedAndOnlyForABeac
     for (const Case& c : cases) {
         auto state = std::make_unique<DecodingState>();
         state->BeaconCount = BeaconTable::kCapacity;
-        RecordingWindow window;
-        ReceivedFrameDecoder decoder(*state, window);
+        RecordingSink sink;
+        ReceivedFrameDecoder decoder(*state, sink);
         decoder.SetRestartWhenFull(c.restart);
         const auto result = decoder.Take(Frame(stamp, c.record));
         EXPECT_EQ(result.beacon, c.beacon) << c.what;
         EXPECT_EQ(result.countRestarted, c.restart && c.beacon) << c.what;
         EXPECT_EQ(state->BeaconCount, c.countAfter) << c.what;
         // The beacon is logged either way; the capture keeps everything.
-        EXPECT_EQ(window.beaconLog.size(), c.beacon ? 1u : 0u) << c.what;
+        EXPECT_EQ(sink.beaconLog.size(), c.beacon ? 1u : 0u) << c.what;
         if (c.countAfter == 1) {
             EXPECT_EQ(state->Table.At(1).Timestamp, "\t2024-05-17 12:00:01.000 UTC");
         }

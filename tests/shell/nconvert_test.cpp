@@ -302,9 +302,8 @@ void NconvertTest::refusesADamagedOrUnreadableInput_data() {
                                          << "shorter than its bitmap header";
     QTest::newRow("taller than its data, top-down") << WithField(bitmap, 22, 4, -65) << "file"
                                                     << "shorter than its bitmap header";
-    QTest::newRow("more bits per pixel than its data")
-        << WithField(bitmap, 28, 2, 32 + (bitmap[28] == 32 ? 0 : 0)) << "file"
-        << "";
+    QTest::newRow("more bits per pixel than its data") << WithField(bitmap, 28, 2, 32) << "file"
+                                                       << "";
     QTest::newRow("pixel data past the end") << WithField(bitmap, 10, 4, bitmap.size()) << "file"
                                              << "shorter than its bitmap header";
     QTest::newRow("pixel data inside the header") << WithField(bitmap, 10, 4, 20) << "file"

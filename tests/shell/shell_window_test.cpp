@@ -78,9 +78,13 @@ QLineEdit* StatusLine(const MainWindow& window) {
     return Find<QLineEdit>(window, "statusLine");
 }
 
+// Opens the capture and waits for its pass to end.
 void Open(MainWindow& window, AnsweringDialog& dialog, const QString& capture) {
     dialog.paths = {capture};
     Find<QAction>(window, "openAction")->trigger();
+    if (!QTest::qWaitFor([&window] { return !window.Decoding(); }, 60000)) {
+        qFatal("the pass over %s did not end", qPrintable(capture));
+    }
 }
 
 }  // namespace

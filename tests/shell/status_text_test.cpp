@@ -40,9 +40,8 @@ void StatusTextTest::onlyTheFoldersGiveWay_data() {
     QTest::newRow("one too many: two folder characters make room for the ellipsis")
         << kBefore << kPath << kAfter << whole - 1
         << kBefore + "/home/an…captures/keldar-20240517-123456Z.kss" + kAfter;
-    QTest::newRow("ten too many")
-        << kBefore << kPath << kAfter << whole - 10
-        << kBefore + "/hom…res/keldar-20240517-123456Z.kss" + kAfter;
+    QTest::newRow("ten too many") << kBefore << kPath << kAfter << whole - 10
+                                  << kBefore + "/hom…res/keldar-20240517-123456Z.kss" + kAfter;
     QTest::newRow("the file name at the least")
         << kBefore << kPath << kAfter << 40 << kBefore + "…/keldar-20240517-123456Z.kss" + kAfter;
     QTest::newRow("Windows folders") << ""

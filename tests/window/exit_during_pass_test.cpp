@@ -21,53 +21,54 @@ private slots:
 
 void ExitDuringPassTest::exitAbandonsThePassAndEndsTheLoop() {
     Workspace workspace;
-    // Three beacons, then a record of 8 MB without a FEND: the pass's first look at the clock
-    // comes inside that record.
-    Bytes longRecord = Pass(3, 100, "");
-    longRecord.push_back(0xC0);
-    longRecord.resize(longRecord.size() + (8 << 20), 0x11);
-    Append(longRecord, Pass(200, 200, ""));
-    const QString first = workspace.Write("a.kss", longRecord);
-    const QString second = workspace.Write("b.kss", Pass(5, 500, ""));
+    // Three beacons, then a record of a tebibyte held as a hole and 200 beacons after it:
+    // reading through the record would take the pass minutes, longer than the test may run,
+    // so the test ends in time only when Exit stops the pass inside it.
+    const QString first = WriteWithLongRecord(workspace, "a.kss", Pass(3, 100, ""), qint64{1} << 40,
+                                              Pass(200, 200, ""));
+    QVERIFY(!first.isEmpty());
+    workspace.Write("b.kss", Pass(5, 500, ""));
     workspace.dialog.Choose(workspace.Selection({"a.kss", "b.kss"}));
-    MainWindow window(workspace.Services());
-    const WindowControls ui(window);
-#ifdef KELDAR_END_BY_CLOSING
-    toolkit::EndWhenLastWindowCloses();
-#endif
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
     int storedAtExit = -1;
     bool handlerAfterExit = false;
-    QTimer::singleShot(0, &window, [&] {
-        QMetaObject::invokeMethod(
-            &window,
-            [&] {
-                // Runs from the pass's first event pump, inside the long record.
-                storedAtExit = window.State().BeaconCount;
+    {
+        MainWindow window(workspace.Services());
+        const WindowControls ui(window);
 #ifdef KELDAR_END_BY_CLOSING
-                window.close();
-#else
-                ui.exit->trigger();
+        toolkit::EndWhenLastWindowCloses();
 #endif
-                QMetaObject::invokeMethod(
-                    &window, [&] { handlerAfterExit = true; }, Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-        ui.open->trigger();
-    });
-    const int status = QCoreApplication::exec();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The Frame Log window open beside it does not keep the program running.
+        Find<QAction>(window, "frameLogAction")->trigger();
 
-    QCOMPARE(status, 0);
-    QVERIFY(toolkit::Ending());
-    QCOMPARE(storedAtExit, 3);
-    QCOMPARE(window.State().BeaconCount, 3);  // nothing decoded after Exit
-    QCOMPARE(window.CurrentFile(), first);    // the second file was never started
-    QVERIFY(ui.counter->text().isEmpty());    // no closing steps
-    QVERIFY(!window.isVisible());
-    QVERIFY(!toolkit::PumpEvents());
-    QVERIFY(!handlerAfterExit);
+        // As soon as the window has the three beacons: the pass is inside the long record.
+        QObject::connect(&window, &MainWindow::decodeProgressed, &window, [&] {
+            if (storedAtExit >= 0 || window.State().BeaconCount < 3) {
+                return;
+            }
+            storedAtExit = window.State().BeaconCount;
+#ifdef KELDAR_END_BY_CLOSING
+            window.close();
+#else
+            ui.exit->trigger();
+#endif
+            QMetaObject::invokeMethod(
+                &window, [&] { handlerAfterExit = true; }, Qt::QueuedConnection);
+        });
+        QTimer::singleShot(0, &window, [&] { ui.open->trigger(); });
+        const int status = QCoreApplication::exec();
+
+        QCOMPARE(status, 0);
+        QVERIFY(toolkit::Ending());
+        QCOMPARE(storedAtExit, 3);
+        QCOMPARE(window.State().BeaconCount, 3);  // nothing decoded after Exit
+        QCOMPARE(window.CurrentFile(), first);    // the second file was never started
+        QVERIFY(ui.counter->text().isEmpty());    // no closing steps
+        QVERIFY(!window.isVisible());
+        QVERIFY(!Find<QWidget>(window, "logTabs")->window()->isVisible());
+        QVERIFY(!handlerAfterExit);
+    }  // the window goes, and with it the stopped pass's thread
 }
 
 QTEST_MAIN(ExitDuringPassTest)

@@ -32,7 +32,6 @@
 #include "picture_box.h"
 #include "sample_capture.h"
 #include "scroll_bar.h"
-#include "storage_controls.h"
 #include "value_box.h"
 #include "window_fixture.h"
 
@@ -53,18 +52,24 @@ void Select(const WindowControls& ui, int k) {
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
 }
 
-// Runs `handler` once the decode pass has stored `after` beacons, from inside the pass.
-void WhenStored(MainWindow& window, int after, std::function<void()> handler) {
-    QMetaObject::invokeMethod(
-        &window,
-        [&window, after, handler] {
-            if (window.State().BeaconCount < after) {
-                WhenStored(window, after, handler);
-            } else {
-                handler();
-            }
-        },
-        Qt::QueuedConnection);
+// Runs `handler` once, as soon as the running decode pass has handed the window `after`
+// beacons.
+void WhenStored(MainWindow& window, int after, const std::function<void()>& handler) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&window, &MainWindow::decodeProgressed, &window,
+                                   [&window, after, handler, connection] {
+                                       if (window.State().BeaconCount >= after) {
+                                           QObject::disconnect(*connection);
+                                           handler();
+                                       }
+                                   });
+}
+
+// 200 beacons numbered from 100, as Pass(200, 100, "") gives them, with a record of a mebibyte
+// after the tenth: the pass hands the window the first ten from inside that record.
+QString WriteLongPass(Workspace& workspace, const QString& name) {
+    return WriteWithLongRecord(workspace, name, Pass(10, 100, ""), qint64{1} << 20,
+                               Pass(190, 110, ""));
 }
 
 }  // namespace
@@ -72,17 +77,23 @@ void WhenStored(MainWindow& window, int after, std::function<void()> handler) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // The window remembers its size in the user's settings: here, the test's own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    }
     void init() { QLocale::setDefault(QLocale::c()); }
 
     void longValuesShowTheirStart();
     void counterShowsTheWidestTextWhole();
     void statusLineTextStandsOutFromItsBackground();
     void captionsShowWhole();
-    void templatesTakeNoFocusOrInput();
+    void noNeverShownControls();
     void barsCheckBoxHasTheFormBackground();
     void startUpCaptions_data();
     void startUpCaptions();
     void startUpState();
+    void largerWindowGivesTheChartTheRoom();
+    void sizeIsRemembered();
     void fileQueueFromSelection_data();
     void fileQueueFromSelection();
     void openDecodesEverySelectedFile_data();
@@ -94,7 +105,6 @@ private slots:
     void emptyCaptureOffersPositionsZeroAndOne();
     void selectingAParameter_data();
     void selectingAParameter();
-    void templateSelectorEmptiesTheChart();
     void checkBoxTogglesBarsAndLine();
     void valuesUseTheLocaleDecimalSeparator_data();
     void valuesUseTheLocaleDecimalSeparator();
@@ -112,6 +122,9 @@ private slots:
     void tlmFileMenuFollowsTheStoredBeacons();
     void chartDescribesTheBeaconUnderThePointer_data();
     void chartDescribesTheBeaconUnderThePointer();
+
+private:
+    QTemporaryDir m_settingsDir;
 };
 
 void MainWindowTest::longValuesShowTheirStart() {
@@ -124,6 +137,7 @@ void MainWindowTest::longValuesShowTheirStart() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     // Neither fits at the box's size; the shorter shows whole in a smaller size, the longer
     // says with an ellipsis that it goes on. Resting on either shows it whole.
@@ -216,23 +230,32 @@ void MainWindowTest::captionsShowWhole() {
     }
 }
 
-void MainWindowTest::templatesTakeNoFocusOrInput() {
+void MainWindowTest::noNeverShownControls() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QWidget* focus = QApplication::focusWidget();
-    QVERIFY(focus != nullptr);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{ui.Selector(0), ui.ValueBox(0), ui.UnitLabel(0)}) {
-        QVERIFY(focus != control);
-        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
-        QVERIFY(!control->isEnabled());
+    // No template controls and no hidden logs: every control but the screenshot canvas can
+    // be seen.
+    for (const char* name :
+         {"parameterSelectorTemplate", "valueBoxTemplate", "unitLabelTemplate",
+          "parameterSelector0", "frameLog", "beaconLog", "hexDump", "fileQueue"}) {
+        QVERIFY2(window.findChild<QObject*>(name) == nullptr, name);
     }
+    for (const QWidget* control : ui.inner->findChildren<QWidget*>()) {
+        if (control != ui.canvas && control != ui.screenshotButton) {
+            QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+        }
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        QVERIFY(button->text() != "Option1");
+    }
+    // The key focus is on a control the user sees: a key selects a parameter that is shown.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr && focus->isVisible());
     QTest::keyClick(focus, Qt::Key_Space);
-    QVERIFY(window.SelectedParameter() != 0);
-    QVERIFY(ui.chartFrame->title() != "Option1");
+    QVERIFY(window.SelectedParameter() >= 1 && window.SelectedParameter() <= 27);
 }
 
 void MainWindowTest::barsCheckBoxHasTheFormBackground() {
@@ -252,11 +275,9 @@ void MainWindowTest::startUpCaptions_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("k");
     QTest::addColumn<QString>("text");
-    QTest::newRow("selector 0") << "selector" << 0 << "Option1";
     QTest::newRow("selector 1") << "selector" << 1 << "Cmds since boot";
     QTest::newRow("selector 23") << "selector" << 23 << "Spacecraft Mode";
     QTest::newRow("selector 27") << "selector" << 27 << "Enable SPS";
-    QTest::newRow("unit 0") << "unit" << 0 << "";
     QTest::newRow("unit 1") << "unit" << 1 << "";
     QTest::newRow("unit 2") << "unit" << 2 << "C";
     QTest::newRow("unit 7") << "unit" << 7 << "mA";
@@ -286,9 +307,11 @@ void MainWindowTest::startUpState() {
 
     QCOMPARE(window.windowTitle(), "Keldar Telemetry Decoder (Tolvek)");
     QCOMPARE(ui.inner->size(), QSize(752, 510));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
-    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-    for (int k = 0; k <= 27; ++k) {
+    // It opens at the design size, its smallest, and can be made larger.
+    QCOMPARE(window.size(), window.minimumSizeHint());
+    QVERIFY(window.maximumSize().width() > window.width());
+    QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    for (int k = 1; k <= 27; ++k) {
         QVERIFY2(ui.ValueBox(k)->text().isEmpty(), qPrintable(QString::number(k)));
         QCOMPARE(BackColour(ui.ValueBox(k)), kWhite);
         QVERIFY(ui.ValueBox(k)->isReadOnly());
@@ -311,22 +334,80 @@ void MainWindowTest::startUpState() {
     QCOMPARE(window.ImagePath(), workspace.directory.path() + QDir::separator());
     QCOMPARE(ui.chart->toolTip(), "graphical value");
 
-    // The storage controls and the templates are never seen.
+    // The screenshot canvas lies over the inner area and is never seen.
     const QRect inner = ui.inner->rect();
-    const QList<QWidget*> storage = {ui.beaconLog, ui.fileQueue, ui.frameLog, ui.hexDump,
-                                     ui.canvas};
-    for (QWidget* hidden : storage) {
-        QVERIFY(!hidden->isVisible());
-    }
-    const QList<QWidget*> templates = {ui.Selector(0), ui.ValueBox(0), ui.UnitLabel(0)};
-    for (QWidget* off : templates) {
-        QVERIFY(!inner.intersects(off->geometry()));
-    }
+    QVERIFY(!ui.canvas->isVisible());
     QCOMPARE(ui.canvas->geometry(), inner);
     window.showMinimized();
     window.showNormal();
     QCOMPARE(ui.canvas->geometry(), inner);
     QVERIFY(!ui.canvas->isVisible());
+}
+
+void MainWindowTest::largerWindowGivesTheChartTheRoom() {
+    Workspace workspace;
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QWidget*> controls = {
+        ui.Selector(1), ui.ValueBox(27),     ui.UnitLabel(21), ui.chartFrame, ui.chart,    ui.bars,
+        ui.timestamp,   ui.screenshotButton, ui.statusLine,    ui.counter,    ui.scrollBar};
+    QList<QRect> design;
+    for (QWidget* control : controls) {
+        design.append(control->geometry());
+    }
+
+    const QSize extra(200, 100);
+    window.resize(window.size() + extra);
+    QTRY_COMPARE(ui.inner->size(), QSize(752, 510) + extra);
+    const int dx = extra.width();
+    const int dy = extra.height();
+    const QList<QRect> expected = {
+        design[0],  // the grid keeps its place
+        design[1],
+        design[2],
+        design[3].adjusted(0, 0, dx, dy),  // the chart takes the width and the height
+        design[4].adjusted(0, 0, dx, dy),
+        design[5].translated(dx, dy),       // "B" stays in the chart's corner
+        design[6].translated(dx, 0),        // the timestamp over the chart's right edge
+        design[7].translated(0, dy),        // the bottom bar stays at the bottom
+        design[8].adjusted(0, dy, dx, dy),  // the status line takes the width
+        design[9].translated(dx, dy),
+        design[10].translated(dx, dy),
+    };
+    for (int i = 0; i < controls.size(); ++i) {
+        QCOMPARE(controls[i]->geometry(), expected[i]);
+    }
+    QCOMPARE(ui.canvas->geometry(), ui.inner->rect());
+
+    // Back at the design size, every control is at its design place; smaller is refused.
+    window.resize(window.size() - 2 * extra);
+    QTRY_COMPARE(ui.inner->size(), QSize(752, 510));
+    for (int i = 0; i < controls.size(); ++i) {
+        QCOMPARE(controls[i]->geometry(), design[i]);
+    }
+}
+
+void MainWindowTest::sizeIsRemembered() {
+    Workspace workspace;
+    QSize larger;
+    {
+        MainWindow window(workspace.Services());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        larger = window.size() + QSize(120, 80);
+        window.resize(larger);
+        QTRY_COMPARE(window.size(), larger);
+    }
+    MainWindow window(workspace.Services());
+    QCOMPARE(window.size(), larger);
+    // A remembered size below the design size opens at the design size.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "keldar", "keldar")
+        .setValue("window/size", QSize(300, 200));
+    MainWindow small(workspace.Services());
+    QCOMPARE(small.size(), small.minimumSizeHint());
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "keldar", "keldar").remove("window");
 }
 
 void MainWindowTest::fileQueueFromSelection_data() {
@@ -378,6 +459,7 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     workspace.dialog.Choose(names.size() == 1 ? workspace.directory.filePath(names[0])
                                               : workspace.Selection(names));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QCOMPARE(workspace.dialog.requests.size(), 1);
     const toolkit::OpenDialogRequest& request = workspace.dialog.requests[0];
@@ -390,13 +472,12 @@ void MainWindowTest::openDecodesEverySelectedFile() {
     for (const QString& name : names) {
         paths.append(workspace.directory.path() + '/' + name);
     }
-    QCOMPARE(ui.fileQueue->Items(), paths);
+    QCOMPARE(window.FileQueue(), paths);
     QCOMPARE(window.CurrentFile(), paths.last());
     QCOMPARE(ui.statusLine->text(), paths.last());
     const int count = static_cast<int>(commands.size());
     QCOMPARE(window.State().BeaconCount, count);
-    QCOMPARE(ui.beaconLog->ListCount(), count);
-    QCOMPARE(ui.hexDump->Bytes().size(), std::size_t(count) * (272 * 3 + 2));
+    QCOMPARE(window.Logs().BeaconLines(), std::size_t(count));
     QCOMPARE(ui.counter->text(), QString("#1 / %1").arg(count));
     QCOMPARE(ui.scrollBar->Max(), count);
     QVERIFY(ui.open->isEnabled());
@@ -442,15 +523,17 @@ void MainWindowTest::cancelDecodesTheLastSelectionAgain() {
     if (chooseFirst) {
         workspace.dialog.Choose(path);
         ui.open->trigger();
+        QVERIFY(PassEnds(window));
     }
-    const int frames = ui.frameLog->ListCount();
+    const std::size_t frames = window.Logs().FrameLines();
     workspace.dialog.Cancel();
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
-    QCOMPARE(ui.frameLog->ListCount(), 2 * frames);
-    QCOMPARE(ui.beaconLog->ListCount(), chooseFirst ? 6 : 0);
+    QCOMPARE(window.Logs().FrameLines(), 2 * frames);
+    QCOMPARE(window.Logs().BeaconLines(), chooseFirst ? 6u : 0u);
     QCOMPARE(window.State().BeaconCount, chooseFirst ? 3 : 0);
-    QCOMPARE(ui.fileQueue->Items(), chooseFirst ? QStringList{path} : QStringList{});
+    QCOMPARE(window.FileQueue(), chooseFirst ? QStringList{path} : QStringList{});
     QCOMPARE(ui.statusLine->text(), chooseFirst ? path : QString());
     QCOMPARE(ui.counter->text(), chooseFirst ? QString("#1 / 3") : QString());
 }
@@ -462,13 +545,15 @@ void MainWindowTest::oversizedSelectionShowsMessageAndDecodesNothing() {
     const WindowControls ui(window);
     workspace.dialog.Choose(path);
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     workspace.dialog.TooLarge();
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QCOMPARE(workspace.messages.shown, QStringList{"Es wurden zu viele Dateien ausgewählt!"});
     QCOMPARE(window.State().BeaconCount, 0);
-    QCOMPARE(ui.beaconLog->ListCount(), 3);
-    QCOMPARE(ui.fileQueue->Items(), QStringList{path});
+    QCOMPARE(window.Logs().BeaconLines(), 3u);
+    QCOMPARE(window.FileQueue(), QStringList{path});
     QCOMPARE(window.CurrentFile(), path);
     QCOMPARE(ui.statusLine->text(), path);
     QCOMPARE(ui.counter->text(), "#1 / 3");  // the window still shows the last decode
@@ -495,9 +580,11 @@ void MainWindowTest::emptyCaptureOffersPositionsZeroAndOne() {
         workspace.dialog.Choose(
             workspace.Write("a.kss", Pass(2, 100, "2024-05-17 12:34:56.789 UTC")));
         ui.open->trigger();
+        QVERIFY(PassEnds(window));
     }
     workspace.dialog.Choose(workspace.Write("empty.kss", {}));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     const auto shown = [&ui] {
         return QStringList{ui.ValueBox(1)->text(),  ui.ValueBox(2)->text(),
                            ui.ValueBox(23)->text(), ui.ValueBox(24)->text(),
@@ -542,6 +629,7 @@ void MainWindowTest::selectingAParameter() {
     if (openFirst) {
         workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
         ui.open->trigger();
+        QVERIFY(PassEnds(window));
     }
     ui.scrollBar->SetValue(2);
     const QString shownBefore = ui.ValueBox(1)->text();
@@ -550,7 +638,7 @@ void MainWindowTest::selectingAParameter() {
         Select(ui, k);
         QCOMPARE(window.SelectedParameter(), k);
         QCOMPARE(ui.chartFrame->title(), caption);
-        for (int j = 0; j <= 27; ++j) {
+        for (int j = 1; j <= 27; ++j) {
             QCOMPARE(BackColour(ui.ValueBox(j)), j == k ? kPaleYellow : kWhite);
             QCOMPARE(ui.Selector(j)->isChecked(), j == k);
         }
@@ -565,21 +653,6 @@ void MainWindowTest::selectingAParameter() {
     }
 }
 
-void MainWindowTest::templateSelectorEmptiesTheChart() {
-    Workspace workspace;
-    MainWindow window(workspace.Services());
-    const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
-    ui.open->trigger();
-    ui.Selector(0)->setChecked(true);  // by code: the template takes no input
-    QCOMPARE(window.SelectedParameter(), 0);
-    QCOMPARE(ui.chartFrame->title(), "Option1");
-    QCOMPARE(ui.chart->RowCount(), 0);
-    ui.bars->click();
-    QCOMPARE(ui.chart->RowCount(), 0);
-    QCOMPARE(ui.chart->Kind(), toolkit::ChartKind::Line);
-}
-
 void MainWindowTest::checkBoxTogglesBarsAndLine() {
     Workspace workspace;
     MainWindow window(workspace.Services());
@@ -588,6 +661,7 @@ void MainWindowTest::checkBoxTogglesBarsAndLine() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(3, 100, "")));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     Select(ui, 6);
     const toolkit::Chart& chart = *ui.chart;
 
@@ -626,18 +700,19 @@ void MainWindowTest::valuesUseTheLocaleDecimalSeparator() {
     const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(2, 100, "")));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     ui.scrollBar->SetValue(2);
     QCOMPARE(ui.ValueBox(6)->text(), battery);
 }
 
-// Handlers in the middle of a pass: each runs from the first event pump of the pass that
-// finds ten or more of the 200 beacons stored.
+// Handlers in the middle of a pass: each runs as the window takes the first ten of the 200
+// beacons, while the pass reads the long record after them.
 
 void MainWindowTest::scrollDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     QString counterDuring;
     QString valueDuring;
     bool busyDuring = false;
@@ -650,6 +725,7 @@ void MainWindowTest::scrollDuringPass() {
         busyDuring = window.cursor().shape() == Qt::WaitCursor;
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QVERIFY(storedDuring >= 10 && storedDuring < 150);
     QCOMPARE(counterDuring, QString("#150 / %1").arg(storedDuring));
@@ -668,7 +744,7 @@ void MainWindowTest::selectionDuringPass() {
     const WindowControls ui(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     int rowsDuring = -1;
     int storedDuring = -1;
     WhenStored(window, 10, [&] {
@@ -677,6 +753,7 @@ void MainWindowTest::selectionDuringPass() {
         rowsDuring = ui.chart->RowCount();
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QVERIFY(storedDuring >= 10 && storedDuring < 200);
     QCOMPARE(rowsDuring, storedDuring);
@@ -691,13 +768,14 @@ void MainWindowTest::toggleBeforeFirstSelectionDuringPass() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     int rowsDuring = -1;
     WhenStored(window, 10, [&] {
         ui.bars->click();  // no parameter selected yet
         rowsDuring = ui.chart->RowCount();
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QCOMPARE(rowsDuring, 0);
     QCOMPARE(ui.chart->Kind(), toolkit::ChartKind::Line);
@@ -708,7 +786,7 @@ void MainWindowTest::secondOpenDuringPassIsRefused() {
     Workspace workspace;
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
-    workspace.dialog.Choose(workspace.Write("a.kss", Pass(200, 100, "")));
+    workspace.dialog.Choose(WriteLongPass(workspace, "a.kss"));
     workspace.dialog.Choose(workspace.Write("b.kss", Pass(5, 200, "")));
     bool enabledDuring = true;
     WhenStored(window, 10, [&] {
@@ -717,12 +795,14 @@ void MainWindowTest::secondOpenDuringPassIsRefused() {
         window.OnOpen();
     });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
 
     QVERIFY(!enabledDuring);
     QCOMPARE(workspace.dialog.requests.size(), 1);
     QCOMPARE(window.State().BeaconCount, 200);
     QVERIFY(ui.open->isEnabled());
     ui.open->trigger();  // usable again after the pass
+    QVERIFY(PassEnds(window));
     QCOMPARE(workspace.dialog.requests.size(), 2);
     QCOMPARE(window.State().BeaconCount, 5);
 }
@@ -734,9 +814,10 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.OpenCaptures({b, a});
+    QVERIFY(PassEnds(window));
 
     QVERIFY(workspace.dialog.requests.isEmpty());
-    QCOMPARE(ui.fileQueue->Items(), (QStringList{b, a}));
+    QCOMPARE(window.FileQueue(), (QStringList{b, a}));
     QCOMPARE(window.CurrentFile(), a);
     QCOMPARE(ui.statusLine->text(), a);
     QCOMPARE(window.State().BeaconCount, 5);
@@ -753,8 +834,9 @@ void MainWindowTest::capturesGivenOpenAsOneCommand() {
     // File > Open with a cancelled dialog decodes the same files again.
     workspace.dialog.Cancel();
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
-    QCOMPARE(ui.beaconLog->ListCount(), 10);
+    QCOMPARE(window.Logs().BeaconLines(), 10u);
 }
 
 void MainWindowTest::statusLineSaysWhenTheTableIsFull() {
@@ -764,10 +846,12 @@ void MainWindowTest::statusLineSaysWhenTheTableIsFull() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.OpenCaptures({small, large});
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 32767);
     QCOMPARE(ui.statusLine->text(), "32767 of 32768 beacons shown - History shows all");
     // A command whose beacons all fit shows its last file, as always.
     window.OpenCaptures({large});
+    QVERIFY(PassEnds(window));
     QCOMPARE(ui.statusLine->text(), large);
 }
 
@@ -832,12 +916,13 @@ void MainWindowTest::dropsOpenAsOneCommand() {
     QVERIFY(window.acceptDrops());
 
     QVERIFY(!DragAndDrop(window, {QUrl("https://example.org/a.kss")}));
-    QCOMPARE(ui.fileQueue->ListCount(), 0);
-    QCOMPARE(ui.frameLog->ListCount(), 0);
+    QVERIFY(window.FileQueue().isEmpty());
+    QCOMPARE(window.Logs().FrameLines(), 0u);
 
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b), QUrl("https://example.org/x.kss"),
                                  QUrl::fromLocalFile(a)}));
-    QCOMPARE(ui.fileQueue->Items(), (QStringList{b, a}));
+    QVERIFY(PassEnds(window));
+    QCOMPARE(window.FileQueue(), (QStringList{b, a}));
     QCOMPARE(window.State().BeaconCount, 5);
     QCOMPARE(ui.chart->CellValue(4), 100.0);
     QVERIFY(workspace.dialog.requests.isEmpty());
@@ -872,6 +957,7 @@ void MainWindowTest::counterScrollBarAndGridNameOneBeaconAfterAnOpen() {
         } else {
             window.OpenCaptures(paths);
         }
+        QVERIFY(PassEnds(window));
     };
     // The scroll bar's right arrow, clicked.
     const auto stepRight = [&] {
@@ -912,7 +998,7 @@ void MainWindowTest::counterScrollBarAndGridNameOneBeaconAfterAnOpen() {
 
 void MainWindowTest::dropDuringPassIsRefused() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
+    const QString a = WriteLongPass(workspace, "a.kss");
     const QString b = workspace.Write("b.kss", Pass(5, 200, ""));
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
@@ -923,19 +1009,21 @@ void MainWindowTest::dropDuringPassIsRefused() {
         takenDuring = DragAndDrop(window, {QUrl::fromLocalFile(b)});
     });
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
 
     QVERIFY(decodingDuring);
     QVERIFY(!takenDuring);
-    QCOMPARE(ui.fileQueue->Items(), QStringList{a});
+    QCOMPARE(window.FileQueue(), QStringList{a});
     QCOMPARE(window.State().BeaconCount, 200);
-    QCOMPARE(ui.beaconLog->ListCount(), 200);
+    QCOMPARE(window.Logs().BeaconLines(), 200u);
     QVERIFY(DragAndDrop(window, {QUrl::fromLocalFile(b)}));  // taken again after the pass
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
 }
 
 void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
     Workspace workspace;
-    const QString a = workspace.Write("a.kss", Pass(200, 100, ""));
+    const QString a = WriteLongPass(workspace, "a.kss");
     const QString empty = workspace.Write("empty.kss", {});
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
@@ -958,16 +1046,20 @@ void MainWindowTest::tlmFileMenuFollowsTheStoredBeacons() {
         enabledDuring = enabled();
     });
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
     QVERIFY(decodingDuring);
     QVERIFY(!enabledDuring);
     QVERIFY(enabled());
 
     window.OpenCaptures({empty});
+    QVERIFY(PassEnds(window));
     QVERIFY(!enabled());
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
     QVERIFY(enabled());
     workspace.dialog.TooLarge();  // nothing decoded, no beacon stored
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QVERIFY(!enabled());
 }
 
@@ -998,6 +1090,7 @@ void MainWindowTest::chartDescribesTheBeaconUnderThePointer() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.OpenCaptures({workspace.Write("a.kss", Pass(3, 100, timestamp.toStdString()))});
+    QVERIFY(PassEnds(window));
     Select(ui, k);
     ui.chart->Refresh();
     // Halfway up beacon 2's bar.
@@ -1016,12 +1109,12 @@ void MainWindowTest::chartDescribesTheBeaconUnderThePointer() {
     // describes none of them rather than the new ones.
     bool decoding = false;
     QString during = QStringLiteral("not asked");
-    QTimer::singleShot(0, &window, [&] {
+    WhenStored(window, 10, [&] {
         decoding = window.Decoding();
         during = ui.chart->ToolTipAt(at);
     });
-    // Long enough for the pass to let events run.
-    window.OpenCaptures({workspace.Write("b.kss", Pass(200, 200, ""))});
+    window.OpenCaptures({WriteLongPass(workspace, "b.kss")});
+    QVERIFY(PassEnds(window));
     QVERIFY(decoding);
     QCOMPARE(during, QString());
 }

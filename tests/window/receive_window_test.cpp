@@ -97,13 +97,14 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     QVERIFY(receive->isEnabled());
     QVERIFY(!stop->isEnabled());
     // The capture is the reception's file, for the TLM File exports.
-    QCOMPARE(ui.fileQueue->Items(), QStringList{path});
+    QCOMPARE(window.FileQueue(), QStringList{path});
     QVERIFY(ui.writeCsv->isEnabled());
     // The capture holds everything, and opens as any capture does.
     workspace.dialog.Choose(QDir::fromNativeSeparators(path));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 5);
-    QCOMPARE(ui.beaconLog->ListCount(), 10);  // received, then opened
+    QCOMPARE(window.Logs().BeaconLines(), 10u);  // received, then opened
 }
 
 void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
@@ -118,10 +119,12 @@ void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
     QVERIFY(window.Receiving());
     workspace.dialog.Choose(workspace.Write("a.kss", Pass(2, 1, "")));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(workspace.messages.shown.size(), 1);
     QVERIFY(workspace.messages.shown[0].contains("Stop Receiving"));
     QVERIFY(workspace.dialog.requests.isEmpty());  // the dialog never opened
     window.OpenCaptures({workspace.directory.filePath("a.kss")});
+    QVERIFY(PassEnds(window));
     QCOMPARE(workspace.messages.shown.size(), 2);
     QCOMPARE(window.State().BeaconCount, 0);
     Find<QAction>(window, "stopReceivingAction")->trigger();
@@ -131,6 +134,7 @@ void ReceiveWindowTest::openAndReceivingRefuseEachOther() {
     workspace.dialog.Choose(workspace.Write("b.kss", Pass(50, 1, "")));
     QTimer::singleShot(0, &window, [&] { receive->trigger(); });
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 50);
     QVERIFY(!window.Receiving());
     QCOMPARE(workspace.messages.shown.size(), 3);
@@ -161,7 +165,7 @@ void ReceiveWindowTest::statusLineTellsConnectingAndLost() {
     Find<QAction>(window, "stopReceivingAction")->trigger();
     // Nothing received: no capture is kept, and no export will look for one.
     QVERIFY(Captures(workspace.directory.filePath("c")).isEmpty());
-    QVERIFY(ui.fileQueue->Items().isEmpty());
+    QVERIFY(window.FileQueue().isEmpty());
 }
 
 void ReceiveWindowTest::captureFolderThatCannotBeWrittenIsReported() {
@@ -191,7 +195,7 @@ void ReceiveWindowTest::fullTableStartsANewCount() {
     // The first value of each beacon is its number.
     QVERIFY(WaitFor([&] { return ui.ValueBox(1)->text() == QString::number(kFull + 2); }, 120000));
     QCOMPARE(window.State().BeaconCount, 2);
-    QCOMPARE(ui.beaconLog->ListCount(), kFull);  // the newest lines only
+    QCOMPARE(window.Logs().BeaconLines(), LogHistory::kLinesKept);  // the newest lines only
     QCOMPARE(ui.counter->text(), QString("#2 / 2"));
     QCOMPARE(ui.ValueBox(1)->text(), QString::number(kFull + 2));
     QVERIFY2(ui.statusLine->text().contains(" - 2 beacons - ") &&

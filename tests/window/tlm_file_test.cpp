@@ -3,9 +3,8 @@
 #include <sys/stat.h>
 
 #include <QTest>
-#include <sstream>
 
-#include "decode_command.h"
+#include "decoder_output.h"
 #include "window_fixture.h"
 
 using namespace keldar;
@@ -16,18 +15,6 @@ namespace {
 QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What keldar-decode writes to its standard output with this selector for these captures.
-QByteArray DecodeOutput(const std::string& selector, const QStringList& captures) {
-    std::vector<std::string> args = {selector};
-    for (const QString& capture : captures) {
-        args.push_back(QFile::encodeName(capture).toStdString());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    RunDecodeCommand(args, out, err);
-    return QByteArray::fromStdString(out.str());
 }
 
 }  // namespace
@@ -66,6 +53,7 @@ void TlmFileTest::writesWhatTheDecoderWrites() {
     const WindowControls ui(window);
     workspace.dialog.Choose(workspace.Selection({"a.kss", "b.v2.kss"}));
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     // An existing file at the chosen path is replaced.
     const QString target = workspace.Write("out." + suffix, Bytes{'o', 'l', 'd'});
     workspace.dialog.savePaths = {target};
@@ -76,7 +64,7 @@ void TlmFileTest::writesWhatTheDecoderWrites() {
     QCOMPARE(request.proposedPath, workspace.directory.filePath("b.v2." + suffix));
     QCOMPARE(request.defaultSuffix, suffix);
     QVERIFY(request.filter.contains("*." + suffix));
-    const QByteArray expected = DecodeOutput(selector.toStdString(), {a, b});
+    const QByteArray expected = DecoderOutput(selector.toStdString(), {a, b});
     QCOMPARE(expected.count('\n'), selector == "--csv" ? 6 : 5);  // the CSV has a header
     QCOMPARE(Contents(target), expected);
     QVERIFY(workspace.messages.shown.isEmpty());
@@ -91,6 +79,7 @@ void TlmFileTest::cancelWritesNothing() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     ui.open->trigger();
+    QVERIFY(PassEnds(window));
     const QString status = ui.statusLine->text();
     ui.writeCsv->trigger();
     ui.writeTlm->trigger();
@@ -125,6 +114,7 @@ void TlmFileTest::failureTellsPathAndReason() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.OpenCaptures({a});
+    QVERIFY(PassEnds(window));
     const QString status = ui.statusLine->text();
     const QString path = workspace.directory.filePath(name);
     if (name.endsWith(".fifo")) {
@@ -150,6 +140,7 @@ void TlmFileTest::pipeAmongTheCapturesIsReportedNotWaitedFor() {
     MainWindow window(workspace.Services());
     const WindowControls ui(window);
     window.OpenCaptures({a, fifo});  // no writer: reading it would wait for ever
+    QVERIFY(PassEnds(window));
     QCOMPARE(window.State().BeaconCount, 2);
     const QString target = workspace.directory.filePath("out.csv");
     workspace.dialog.savePaths = {target};
@@ -158,7 +149,7 @@ void TlmFileTest::pipeAmongTheCapturesIsReportedNotWaitedFor() {
     QCOMPARE(workspace.messages.shown.size(), 1);
     QVERIFY2(workspace.messages.shown[0].contains(fifo + ": not a regular file"),
              qPrintable(workspace.messages.shown[0]));
-    QCOMPARE(Contents(target), DecodeOutput("--csv", {a}));
+    QCOMPARE(Contents(target), DecoderOutput("--csv", {a}));
 }
 
 QTEST_MAIN(TlmFileTest)

@@ -17,7 +17,6 @@
 #include "file_dialog.h"
 #include "option_group.h"
 #include "scroll_bar.h"
-#include "storage_controls.h"
 #include "twips.h"
 
 using namespace keldar::toolkit;
@@ -37,8 +36,6 @@ private slots:
     void dialogResult();
     void chartDropsWritesOutsideItsRows();
     void chartShowsASingleRowAsBarAndAsLine();
-    void storageTextKeepsEveryByteAcrossBlocks();
-    void storageKeepsTheNewestWithinItsBound();
     void chartThinsCategoryLabels_data();
     void chartThinsCategoryLabels();
     void chartWheelZoomsAroundThePointer_data();
@@ -272,54 +269,6 @@ void ToolkitTest::chartShowsASingleRowAsBarAndAsLine() {
         }
         QVERIFY2(drawn >= 9, kind == ChartKind::Bar ? "bar" : "line");
     }
-}
-
-void ToolkitTest::storageKeepsTheNewestWithinItsBound() {
-    StorageListBox list(nullptr, 3);
-    for (int i = 1; i <= 10; ++i) {
-        list.AddItem(QString::number(i));
-    }
-    QCOMPARE(list.Items(), QStringList({"8", "9", "10"}));
-    QCOMPARE(list.List(0), QString("8"));
-
-    // Numbered lines added in pieces, so that blocks begin inside lines as well as at their
-    // starts and ends.
-    constexpr std::size_t kKept = 3 * StorageTextBox::kBlockBytes;
-    StorageTextBox text(nullptr, kKept);
-    std::string all;
-    for (int n = 0; n < 40000; ++n) {
-        const std::string line = std::to_string(n) + std::string(n % 300, '-') + "\r\n";
-        for (std::size_t at = 0; at < line.size(); at += 7) {
-            text.Append(std::string_view(line).substr(at, 7));
-        }
-        all += line;
-        if (n % 4999 == 0 || n == 39999) {
-            const std::string kept = text.Bytes();
-            QVERIFY(kept.size() <= kKept + StorageTextBox::kBlockBytes);
-            // The newest bytes, from the start of a line.
-            QVERIFY(all.ends_with(kept));
-            QVERIFY(kept.size() == all.size() || all[all.size() - kept.size() - 1] == '\n');
-        }
-    }
-    QVERIFY(text.Bytes().size() > kKept - StorageTextBox::kBlockBytes);
-}
-
-void ToolkitTest::storageTextKeepsEveryByteAcrossBlocks() {
-    StorageTextBox box;
-    std::string expected;
-    // Lines of every length up to past a block, with NUL and high bytes, in order.
-    for (int n = 0; n < 3000; ++n) {
-        std::string line(static_cast<std::size_t>(n * 701 % 1500), static_cast<char>(n % 256));
-        if (n == 2999) {
-            line.assign((1 << 20) + 5, 'x');  // longer than a block
-        }
-        box.Append(line);
-        box.Append("\r\n");
-        expected += line + "\r\n";
-    }
-    QVERIFY(box.Bytes() == expected);
-    QCOMPARE(box.Text().size(), qsizetype(expected.size()));
-    QCOMPARE(box.Text().back(), QChar(u'\n'));
 }
 
 void ToolkitTest::chartDropsWritesOutsideItsRows() {

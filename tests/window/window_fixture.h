@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,12 +27,12 @@
 #include "capture_builder.h"
 #include "chart.h"
 #include "file_dialog.h"
+#include "main_view.h"
 #include "main_window.h"
 #include "message_box.h"
 #include "option_group.h"
 #include "picture_box.h"
 #include "scroll_bar.h"
-#include "storage_controls.h"
 
 namespace keldar::testing {
 
@@ -59,10 +60,6 @@ struct WindowControls {
     QLineEdit* statusLine = Find<QLineEdit>(window, "statusLine");
     QLineEdit* counter = Find<QLineEdit>(window, "counter");
     toolkit::ScrollBar* scrollBar = Find<toolkit::ScrollBar>(window, "beaconScrollBar");
-    toolkit::StorageListBox* frameLog = Find<toolkit::StorageListBox>(window, "frameLog");
-    toolkit::StorageListBox* beaconLog = Find<toolkit::StorageListBox>(window, "beaconLog");
-    toolkit::StorageListBox* fileQueue = Find<toolkit::StorageListBox>(window, "fileQueue");
-    toolkit::StorageTextBox* hexDump = Find<toolkit::StorageTextBox>(window, "hexDump");
     toolkit::PictureBox* canvas = Find<toolkit::PictureBox>(window, "screenshotCanvas");
     QAction* open = Find<QAction>(window, "openAction");
     QAction* exit = Find<QAction>(window, "exitAction");
@@ -71,16 +68,16 @@ struct WindowControls {
     QAction* writeTlm = Find<QAction>(window, "writeTlmAction");
     QAction* info = Find<QAction>(window, "infoAction");
 
-    // Grid controls of parameter k; 0 is the template.
+    // Grid controls of parameter k (1..27).
     toolkit::OptionButton* Selector(int k) const {
         return Find<toolkit::OptionButton>(window,
-                                           MainWindow::GridControlName("parameterSelector", k));
+                                           MainView::GridControlName("parameterSelector", k));
     }
     QLineEdit* ValueBox(int k) const {
-        return Find<QLineEdit>(window, MainWindow::GridControlName("valueBox", k));
+        return Find<QLineEdit>(window, MainView::GridControlName("valueBox", k));
     }
     QLabel* UnitLabel(int k) const {
-        return Find<QLabel>(window, MainWindow::GridControlName("unitLabel", k));
+        return Find<QLabel>(window, MainView::GridControlName("unitLabel", k));
     }
 };
 
@@ -167,6 +164,34 @@ public:
         return text;
     }
 };
+
+// Waits until the Open command's pass has ended (at once when none runs); false when it has
+// not within a minute.
+inline bool PassEnds(const MainWindow& window) {
+    return QTest::qWaitFor([&window] { return !window.Decoding(); }, 60000);
+}
+
+// A capture of `before`, then one record of `zeros` zero bytes that the file holds as a hole
+// (no disk is written), then `after`. A pass hands the window what it found before the record
+// from inside it, so that is seen while the pass runs. Empty when the file could not be
+// written.
+inline QString WriteWithLongRecord(Workspace& workspace, const QString& name, const Bytes& before,
+                                   qint64 zeros, const Bytes& after) {
+    const QString path = workspace.directory.filePath(name);
+    QFile file(path);
+    const auto write = [&file](const Bytes& bytes) {
+        return file.write(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    };
+    Bytes opened = before;
+    opened.push_back(0xC0);
+    Bytes closed{0xC0};  // ends the long record; `after` starts with a record of its own
+    Append(closed, after);
+    const bool written = file.open(QIODevice::WriteOnly) && write(opened) &&
+                         file.resize(file.size() + zeros) && file.seek(file.size()) &&
+                         write(closed);
+    return written ? path : QString();
+}
 
 // `count` beacons numbered first, first + 1, ..., after one timestamp record.
 inline Bytes Pass(int count, std::uint16_t first, std::string_view timestamp) {

@@ -158,7 +158,7 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
         return 0;
     }
     if (options.version) {
-        out << kProgram << ' ' << kVersionText << '\n' << kLicenceNoticeText;
+        out << VersionText(kProgram);
         return 0;
     }
 

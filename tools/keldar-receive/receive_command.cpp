@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "collecting_window.h"
+#include "collecting_sink.h"
 #include "decode_capture_file.h"
 #include "decode_output_writer.h"
 #include "keldar_version.h"
@@ -222,7 +222,7 @@ private:
     std::unique_ptr<DecodingState> m_state = std::make_unique<DecodingState>();
     StreamSink m_sink;
     std::optional<DecodeOutputWriter> m_writer;
-    CollectingWindow m_nothingKept{{}};
+    CollectingSink m_nothingKept{{}};
     std::optional<ReceivedFrameDecoder> m_decoder;
     LiveReceiver m_receiver;
     std::unique_ptr<SidsUploader> m_uploader;
@@ -239,13 +239,14 @@ ReceiveSession::ReceiveSession(const Options& options, std::ostream& out, std::o
                                const SharingTuning& sharing)
     : m_options(options), m_err(err), m_sharing(sharing), m_sink(out) {
     StartOpenCommand(*m_state);
-    WindowOperations* window = &m_nothingKept;
+    DecodeSink* decodeSink = &m_nothingKept;
     if (!options.quiet) {
-        window = &m_writer.emplace(options.selector.value_or(OutputSelector::Csv), *m_state, m_sink,
-                                   /*flushEveryLine=*/true);
+        decodeSink =
+            &m_writer.emplace(options.selector.value_or(OutputSelector::Csv), *m_state, m_sink,
+                              /*flushEveryLine=*/true);
         m_writer->Flush();  // the CSV header before anything arrives
     }
-    m_decoder.emplace(*m_state, *window);
+    m_decoder.emplace(*m_state, *decodeSink);
     m_receiver.Client().SetReconnect(!options.once);
     m_spoolFolder = options.sharing.spoolFolder.isEmpty()
                         ? DefaultSpoolFolder(QString::fromStdString(options.folder))
@@ -482,7 +483,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
         return 0;
     }
     if (options.version) {
-        out << kProgram << ' ' << kVersionText << '\n' << kLicenceNoticeText;
+        out << VersionText(kProgram);
         return 0;
     }
     ReceiveSession session(options, out, err, sharing);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -79,15 +80,47 @@ bool WriteCapture(const keldar::SampleRecipe& recipe, const char* output, std::s
     return file.Commit(error) && written;
 }
 
-}  // namespace
+// "text", "binary" or "none"; false for any other text.
+bool ParseTimestampStyle(const std::string& text, keldar::TimestampStyle& style) {
+    if (text == "text") {
+        style = keldar::TimestampStyle::Text;
+    } else if (text == "binary") {
+        style = keldar::TimestampStyle::Binary;
+    } else if (text == "none") {
+        style = keldar::TimestampStyle::None;
+    } else {
+        return false;
+    }
+    return true;
+}
 
-int main(int argc, char** argv) {
+// --history: the station's daily captures into the folder `output`; the exit status.
+int WriteHistory(const keldar::StationHistoryRecipe& history, const char* output) {
+    if (std::string problem = keldar::StationHistoryRecipeProblem(history); !problem.empty()) {
+        return Usage(problem);
+    }
+    std::string error;
+    if (!keldar::WriteStationHistory(history, output, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// What the command line asks for.
+struct Arguments {
     keldar::SampleRecipe recipe;
     keldar::StationHistoryRecipe history;
     bool historyWanted = false;
     bool captureOptions = false;  // options that only a single capture takes
     const char* output = nullptr;
     const char* audio = nullptr;
+};
+
+// Reads the arguments; an exit status when the program is to end at once.
+std::optional<int> ParseArguments(int argc, char** argv, Arguments& a) {
+    keldar::SampleRecipe& recipe = a.recipe;
+    keldar::StationHistoryRecipe& history = a.history;
     constexpr int kIntMax = std::numeric_limits<int>::max();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -114,53 +147,52 @@ int main(int argc, char** argv) {
                              std::string(text));
             }
             if (count == &history.days) {
-                historyWanted = true;
+                a.historyWanted = true;
             } else if (arg == "--beacons" || arg == "--other-every" || arg == "--damaged-every") {
-                captureOptions = true;
+                a.captureOptions = true;
             }
         } else if (arg == "--audio") {
-            if (i + 1 >= argc || *argv[i + 1] == '\0' || audio != nullptr) {
+            if (i + 1 >= argc || *argv[i + 1] == '\0' || a.audio != nullptr) {
                 return Usage("--audio needs one file name");
             }
-            audio = argv[++i];
-            captureOptions = true;
+            a.audio = argv[++i];
+            a.captureOptions = true;
         } else if (arg == "--timestamps" && i + 1 < argc) {
-            captureOptions = true;
+            a.captureOptions = true;
             const std::string style = argv[++i];
-            if (style == "text") {
-                recipe.timestamps = keldar::TimestampStyle::Text;
-            } else if (style == "binary") {
-                recipe.timestamps = keldar::TimestampStyle::Binary;
-            } else if (style == "none") {
-                recipe.timestamps = keldar::TimestampStyle::None;
-            } else {
+            if (!ParseTimestampStyle(style, recipe.timestamps)) {
                 return Usage("--timestamps: text, binary or none, not " + style);
             }
-        } else if (!arg.empty() && arg[0] != '-' && output == nullptr) {
-            output = argv[i];
+        } else if (!arg.empty() && arg[0] != '-' && a.output == nullptr) {
+            a.output = argv[i];
         } else {
             return Usage(arg.empty() ? "an empty output name" : "unexpected " + arg);
         }
     }
-    if (output == nullptr) {
-        return Usage(historyWanted ? "no output folder given" : "no output file given");
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments a;
+    if (auto status = ParseArguments(argc, argv, a)) {
+        return *status;
     }
-    if (historyWanted) {
-        if (captureOptions) {
+    const keldar::SampleRecipe& recipe = a.recipe;
+    const char* output = a.output;
+    const char* audio = a.audio;
+    if (output == nullptr) {
+        return Usage(a.historyWanted ? "no output folder given" : "no output file given");
+    }
+    if (a.historyWanted) {
+        if (a.captureOptions) {
             return Usage(
                 "--history writes its own captures: no --beacons, --timestamps, "
                 "--other-every, --damaged-every or --audio with it");
         }
-        history.seed = recipe.seed;
-        if (std::string problem = keldar::StationHistoryRecipeProblem(history); !problem.empty()) {
-            return Usage(problem);
-        }
-        std::string error;
-        if (!keldar::WriteStationHistory(history, output, error)) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-            return 1;
-        }
-        return 0;
+        a.history.seed = recipe.seed;
+        return WriteHistory(a.history, output);
     }
     if (audio != nullptr && std::string_view(audio) == output) {
         return Usage("the audio and the capture need two names");

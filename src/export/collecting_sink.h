@@ -3,17 +3,16 @@
 #include <cstdint>
 #include <string>
 
-#include "window_operations.h"
+#include "decode_sink.h"
 
 namespace keldar {
 
-// Window operations for a decode pass without a window: keeps the logs that were asked for
-// and ignores everything that only moves controls.
-class CollectingWindow : public WindowOperations {
+// A decode sink that keeps the logs that were asked for in memory.
+class CollectingSink : public DecodeSink {
 public:
     using Logs = KeptLogs;
 
-    explicit CollectingWindow(Logs keep) : m_keep(keep) {}
+    explicit CollectingSink(Logs keep) : m_keep(keep) {}
 
     // Makes room for the logs of captures of this many bytes in all, so they never have to be
     // moved while they grow (benchmarks time the pass, not the growing). A beacon of 272
@@ -25,16 +24,13 @@ public:
     // Each line followed by LF.
     const std::string& FrameLog() const { return m_frameLog; }
     const std::string& BeaconLog() const { return m_beaconLog; }
-    // Each hex line followed by CR LF, as the window's hex dump holds them.
+    // Each hex line followed by CR LF, as keldar-decode --hex-log writes them.
     const std::string& HexDump() const { return m_hexDump; }
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     KeptLogs LogsKept() const override { return m_keep; }
     void AppendFrameLog(std::string_view line) override;
     void AppendBeaconLog(std::string_view line) override;
     void AppendHexDump(std::string_view line) override;
-    bool PumpEvents() override { return true; }
 
 private:
     Logs m_keep;

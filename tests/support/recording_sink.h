@@ -3,23 +3,22 @@
 #include <string>
 #include <vector>
 
-#include "window_operations.h"
+#include "decode_sink.h"
 
 namespace keldar::testing {
 
-// Records every window operation of a decode pass, in order, as readable text.
-class RecordingWindow : public WindowOperations {
+// Records everything a decode pass hands its sink, in order, as readable text.
+class RecordingSink : public DecodeSink {
 public:
-    std::vector<std::string> calls;  // every operation, in order
+    std::vector<std::string> calls;  // every call, in order
     std::vector<std::string> frameLog;
     std::vector<std::string> beaconLog;
-    std::string hexDump;
-    int pumps = 0;
-    int stopAfterPumps = -1;  // PumpEvents answers false from this pump on (-1: never)
+    std::string hexDump;      // each line followed by CR LF
+    std::vector<int> stored;  // the table entries stored, in order
+    int stopChecks = 0;
+    int stopAtCheck = -1;  // StopRequested answers true from this check on (-1: never)
     KeptLogs kept = kAllLogs;
 
-    void ClearValueBoxes() override { calls.push_back("ClearValueBoxes"); }
-    void SetBusyCursor(bool on) override { calls.push_back(on ? "Busy on" : "Busy off"); }
     KeptLogs LogsKept() const override { return kept; }
     void AppendFrameLog(std::string_view line) override {
         frameLog.emplace_back(line);
@@ -34,10 +33,14 @@ public:
         hexDump.append("\r\n");
         calls.push_back("HexDump");
     }
-    bool PumpEvents() override {
-        ++pumps;
-        calls.push_back("Pump");
-        return stopAfterPumps < 0 || pumps < stopAfterPumps;
+    void BeaconStored(int n, const BeaconRecord&) override {
+        stored.push_back(n);
+        calls.push_back("Stored " + std::to_string(n));
+    }
+    bool StopRequested() override {
+        ++stopChecks;
+        calls.push_back("StopCheck");
+        return stopAtCheck >= 0 && stopChecks >= stopAtCheck;
     }
 };
 
