@@ -377,18 +377,15 @@ struct BeaconLine {
 };
 
 // Collects the beacons of one capture, read on its own, whose time lies in the range.
-class RangeCollector : public WindowOperations {
+class RangeCollector : public DecodeSink {
 public:
     RangeCollector(const DecodingState& state, const TimeRange& range, std::size_t capture,
                    std::vector<BeaconLine>& lines)
         : m_state(state), m_range(range), m_capture(capture), m_lines(lines) {}
 
-    void ClearValueBoxes() override {}
-    void SetBusyCursor(bool) override {}
     KeptLogs LogsKept() const override { return {.beaconLog = true}; }
     void AppendFrameLog(std::string_view) override {}
     void AppendHexDump(std::string_view) override {}
-    bool PumpEvents() override { return true; }
     // Called once per beacon, while the frame and the timestamp are the beacon's own.
     void AppendBeaconLog(std::string_view) override {
         ++m_number;
