@@ -17,32 +17,6 @@ namespace {
 
 // Captures written by another program are picked up this often.
 constexpr int kPollMilliseconds = 2000;
-// A limits.ini longer than this is no limits file.
-constexpr qint64 kLimitsFileLimit = 1 << 20;
-
-ParameterLimits ReadLimits(const QString& path, std::vector<std::string>& problems) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        return {};
-    }
-    QFile file(path);
-    const std::string name = QFile::encodeName(path).toStdString();
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems.push_back(name + ": " + file.errorString().toStdString());
-        return {};
-    }
-    const QByteArray text = file.read(kLimitsFileLimit + 1);
-    if (text.size() > kLimitsFileLimit) {
-        problems.push_back(name + ": larger than 1 MiB, ignored");
-        return {};
-    }
-    std::vector<LimitProblem> lineProblems;
-    ParameterLimits limits = ParameterLimits::Parse(
-        std::string_view(text.constData(), static_cast<std::size_t>(text.size())), lineProblems);
-    for (const LimitProblem& problem : lineProblems) {
-        problems.push_back(LimitProblemText(name, problem));
-    }
-    return limits;
-}
 
 }  // namespace
 
@@ -82,7 +56,9 @@ StationWebPage::StationWebPage(std::vector<std::string> sources, const QString& 
                                QObject* parent)
     : QObject(parent),
       m_history(std::make_unique<WebHistory>(std::move(sources), kDefaultPassGapSeconds)) {
-    m_server = std::make_unique<WebServer>(*m_history, ReadLimits(limitsFile, m_limitProblems));
+    m_server = std::make_unique<WebServer>(
+        *m_history,
+        ReadParameterLimits(QFile::encodeName(limitsFile).toStdString(), m_limitProblems));
     m_poll.setInterval(kPollMilliseconds);
     connect(&m_poll, &QTimer::timeout, this, &StationWebPage::Refresh);
 }
