@@ -280,7 +280,9 @@ bool CaptureReader::RestoreState(std::string_view state, const std::string& path
         return false;
     }
     m_beacons.resize(count);
-    std::memcpy(m_beacons.data(), bytes.data(), beaconBytes);
+    if (beaconBytes > 0) {
+        std::memcpy(m_beacons.data(), bytes.data(), beaconBytes);
+    }
     m_withoutTime = withoutTime;
     m_resume = std::move(resume);
     m_bytesRead = bytesRead;
