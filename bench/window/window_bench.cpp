@@ -81,7 +81,7 @@ QCheckBox* BarsCheckBox(const keldar::MainWindow& window) {
 struct Program {
     ChoosingDialog dialog;
     SilentMessages messages;
-    keldar::MainWindow window{{&dialog, &messages, FullCapture().directory.path(), {}}};
+    keldar::MainWindow window{{&dialog, &messages, FullCapture().directory.path(), {}, {}}};
 
     Program() {
         dialog.path = FullCapture().path;

@@ -14,22 +14,15 @@
 #include <QTreeWidget>
 
 #include "capture_export.h"
+#include "find_control.h"
 #include "history_window.h"
 #include "station_history_sample.h"
 #include "time_plot.h"
 
 using namespace keldar;
+using keldar::testing::Find;
 
 namespace {
-
-template <class T>
-T* Find(const QObject& window, const char* name) {
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        qFatal("no control named %s", name);
-    }
-    return found;
-}
 
 struct HistoryControls {
     explicit HistoryControls(const HistoryWindow& w) : window(w) {}
@@ -44,6 +37,19 @@ struct HistoryControls {
 // Three days of two passes, 20 beacons 5 s apart.
 constexpr StationHistoryRecipe kRecipe{
     .days = 3, .passesPerDay = 2, .beaconsPerPass = 20, .beaconSpacingSeconds = 5};
+
+// That history in a folder of its own, shown in a History window.
+struct ShownHistory {
+    QTemporaryDir dir;
+    bool written = [this] {
+        std::string error;
+        return WriteStationHistory(kRecipe, dir.path().toStdString(), error);
+    }();
+    HistoryWindow window{{dir.path()}, QString()};
+    HistoryControls ui{window};
+
+    ShownHistory() { window.show(); }
+};
 
 // Waits until the window shows a snapshot that satisfies `done`.
 bool WaitFor(HistoryWindow& window, const std::function<bool()>& done, int milliseconds = 5000) {
@@ -128,13 +134,11 @@ void HistoryWindowTest::showsTheHistoryAndItsPasses() {
 }
 
 void HistoryWindowTest::tracesComeFromTheParameterList() {
-    QTemporaryDir dir;
-    std::string error;
-    QVERIFY(WriteStationHistory(kRecipe, dir.path().toStdString(), error));
-    HistoryWindow window({dir.path()}, QString());
-    const HistoryControls ui(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShownHistory shown;
+    QVERIFY(shown.written);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    HistoryWindow& window = shown.window;
+    const HistoryControls& ui = shown.ui;
     for (int k : {6, 18, 1, 14}) {
         Toggle(ui, k);
     }
@@ -166,13 +170,11 @@ void HistoryWindowTest::tracesComeFromTheParameterList() {
 }
 
 void HistoryWindowTest::wheelDragAndDoubleClickMoveTheView() {
-    QTemporaryDir dir;
-    std::string error;
-    QVERIFY(WriteStationHistory(kRecipe, dir.path().toStdString(), error));
-    HistoryWindow window({dir.path()}, QString());
-    const HistoryControls ui(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShownHistory shown;
+    QVERIFY(shown.written);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    HistoryWindow& window = shown.window;
+    const HistoryControls& ui = shown.ui;
     Toggle(ui, 6);
     QVERIFY(WaitFor(window, [&] { return ui.plot->HasTrace(0); }));
     ui.plot->replot();
@@ -216,13 +218,11 @@ void HistoryWindowTest::wheelDragAndDoubleClickMoveTheView() {
 }
 
 void HistoryWindowTest::choosingAPassShowsItAndItsStatistics() {
-    QTemporaryDir dir;
-    std::string error;
-    QVERIFY(WriteStationHistory(kRecipe, dir.path().toStdString(), error));
-    HistoryWindow window({dir.path()}, QString());
-    const HistoryControls ui(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShownHistory shown;
+    QVERIFY(shown.written);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    HistoryWindow& window = shown.window;
+    const HistoryControls& ui = shown.ui;
     Toggle(ui, 1);
     QVERIFY(WaitFor(window, [&] { return ui.plot->HasTrace(0); }));
 

@@ -27,6 +27,7 @@
 #include "capture_builder.h"
 #include "chart.h"
 #include "file_dialog.h"
+#include "find_control.h"
 #include "main_view.h"
 #include "main_window.h"
 #include "message_box.h"
@@ -35,16 +36,6 @@
 #include "scroll_bar.h"
 
 namespace keldar::testing {
-
-// The control of `window` with this object name; a missing one ends the test run at once.
-template <class T>
-T* Find(const QObject& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (found == nullptr) {
-        qFatal("no control named %s", qPrintable(name));
-    }
-    return found;
-}
 
 // The main window's controls by role, found by their object names.
 struct WindowControls {
