@@ -1,6 +1,7 @@
 # One helper per test kind, so every test file registers the same way. Every test has a label:
 # "quick" for the tests a developer runs after each change (ctest -L quick), "package" for the
-# checks of the installed tree and the Debian package, "modem" for the test through a real modem.
+# checks of the installed tree and the Debian package, "modem" for the test through a real modem,
+# "browser" for the web page in a headless browser.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

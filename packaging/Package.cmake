@@ -33,6 +33,8 @@ gr-satellites keep them), decodes the 27 housekeeping values of every
 beacon and shows them in a window that browses the beacons and plots any
 value over a whole capture.
 .
-keldar-decode exports the beacon table and the logs for scripts, and
-keldar-receive records and decodes the beacons live from a KISS TCP modem.")
+keldar-decode exports the beacon table and the logs for scripts,
+keldar-receive records and decodes the beacons live from a KISS TCP modem
+and serves the station's web page, and keldar-dashboard serves that page
+on folders of captures.")
 include(CPack)

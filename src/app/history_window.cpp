@@ -31,9 +31,6 @@ const QColor kYellow(190, 150, 0);  // dark enough to see on white
 const QColor kRedRow(255, 205, 205);
 const QColor kYellowRow(255, 240, 170);
 
-// A limits.ini longer than this is no limits file.
-constexpr qint64 kLimitsFileLimit = 1 << 20;
-
 enum PassColumn { kPassNumber, kPassStart, kPassDuration, kPassBeacons, kPassLimits, kPassFirst };
 
 QString UtcText(double seconds) {
@@ -123,25 +120,10 @@ HistoryWindow::HistoryWindow(const QStringList& sources, const QString& limitsFi
 }
 
 void HistoryWindow::ReadLimits(const QString& limitsFile) {
-    if (QFileInfo(limitsFile).isFile()) {
-        QFile file(limitsFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.read(kLimitsFileLimit + 1);
-            std::vector<LimitProblem> problems;
-            if (text.size() > kLimitsFileLimit) {
-                m_limitProblems.append(limitsFile + QStringLiteral(": larger than 1 MiB, ignored"));
-            } else {
-                m_limits = ParameterLimits::Parse(
-                    std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                    problems);
-            }
-            for (const LimitProblem& problem : problems) {
-                m_limitProblems.append(QString::fromStdString(
-                    LimitProblemText(QFile::encodeName(limitsFile).toStdString(), problem)));
-            }
-        } else {
-            m_limitProblems.append(limitsFile + QStringLiteral(": ") + file.errorString());
-        }
+    std::vector<std::string> problems;
+    m_limits = ReadParameterLimits(QFile::encodeName(limitsFile).toStdString(), problems);
+    for (const std::string& problem : problems) {
+        m_limitProblems.append(QFile::decodeName(QByteArray::fromStdString(problem)));
     }
 }
 

@@ -34,24 +34,37 @@ HistoryTimeline BuildTimeline(const StationHistory& history, int gapSeconds) {
 }
 
 std::vector<double> ParameterSeries(const StationHistory& history, int k) {
-    // The captures' values are decoded in parallel, then laid out in time order.
+    return std::move(ParameterSeries(history, std::span<const int>(&k, 1)).front());
+}
+
+std::vector<std::vector<double>> ParameterSeries(const StationHistory& history,
+                                                 std::span<const int> ks) {
+    // The captures' values are decoded in parallel, each beacon once for all the parameters,
+    // then laid out in time order.
     const auto& captures = history.Captures();
+    const std::size_t n = ks.size();
     std::vector<std::vector<double>> decoded(captures.size());
     ParallelFor(captures.size(), 0, [&](std::size_t c, std::size_t) {
         const auto& beacons = captures[c]->reader.Beacons();
-        decoded[c].resize(beacons.size());
+        decoded[c].resize(beacons.size() * n);
         FrameBuffer frame;
         BeaconRecord record;
         for (std::size_t i = 0; i < beacons.size(); ++i) {
             beacons[i].DecodeValues(record, frame);
-            decoded[c][i] = record.Value(k);
+            for (std::size_t j = 0; j < n; ++j) {
+                decoded[c][i * n + j] = record.Value(ks[j]);
+            }
         }
     });
-    std::vector<double> values;
-    values.reserve(history.BeaconsWithTime());
+    std::vector<std::vector<double>> values(n);
+    for (auto& series : values) {
+        series.reserve(history.BeaconsWithTime());
+    }
     history.VisitInTimeOrder([&](const HistoryBeacon& beacon, std::size_t c) {
-        values.push_back(
-            decoded[c][static_cast<std::size_t>(&beacon - captures[c]->reader.Beacons().data())]);
+        const auto i = static_cast<std::size_t>(&beacon - captures[c]->reader.Beacons().data());
+        for (std::size_t j = 0; j < n; ++j) {
+            values[j].push_back(decoded[c][i * n + j]);
+        }
     });
     return values;
 }

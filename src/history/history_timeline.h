@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pass_statistics.h"
@@ -24,6 +25,10 @@ HistoryTimeline BuildTimeline(const StationHistory& history, int gapSeconds);
 
 // Parameter k's value of every beacon of the timeline, in its order.
 std::vector<double> ParameterSeries(const StationHistory& history, int k);
+// The values of the parameters `ks`, each series in the timeline's order; a beacon is decoded
+// once for all of them.
+std::vector<std::vector<double>> ParameterSeries(const StationHistory& history,
+                                                 std::span<const int> ks);
 
 // Statistics of one parameter over the beacons from `from` to `to` seconds (both included).
 struct RangeStatistics {

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "parameter_limits.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "parameter_catalogue.h"
 
@@ -160,6 +164,33 @@ bool ParameterLimits::Empty() const {
 
 std::string LimitProblemText(std::string_view file, const LimitProblem& problem) {
     return std::string(file) + ", line " + std::to_string(problem.line) + ": " + problem.reason;
+}
+
+ParameterLimits ReadParameterLimits(const std::string& path, std::vector<std::string>& problems) {
+    // A limits.ini longer than this is no limits file.
+    constexpr std::size_t kLargest = 1 << 20;
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        return {};
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        problems.push_back(path + ": " + std::strerror(errno));
+        return {};
+    }
+    std::string text(kLargest + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kLargest) {
+        problems.push_back(path + ": larger than 1 MiB, ignored");
+        return {};
+    }
+    std::vector<LimitProblem> lineProblems;
+    ParameterLimits limits = ParameterLimits::Parse(text, lineProblems);
+    for (const LimitProblem& problem : lineProblems) {
+        problems.push_back(LimitProblemText(path, problem));
+    }
+    return limits;
 }
 
 }  // namespace keldar

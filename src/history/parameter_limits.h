@@ -52,4 +52,9 @@ private:
 // "limits.ini, line 3: <reason>" for the one report of a problem.
 std::string LimitProblemText(std::string_view file, const LimitProblem& problem);
 
+// The limits of the file `path`; none when there is no such file. A file that cannot be read
+// or is larger than 1 MiB gives none and one line in `problems` ("PATH: reason"), a malformed
+// line one line each (LimitProblemText).
+ParameterLimits ReadParameterLimits(const std::string& path, std::vector<std::string>& problems);
+
 }  // namespace keldar

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "parameter_limits.h"
+#include "station_captures.h"
+#include "temp_capture.h"
 
 namespace keldar::testing {
 namespace {
@@ -74,6 +76,29 @@ TEST(ParameterLimits, AMalformedLineIsReportedOnceAndIgnored) {
     EXPECT_EQ(LimitProblemText("/etc/keldar/limits.ini", problems[0]),
               "/etc/keldar/limits.ini, line 2: a second line for \"Battery Voltage\"");
     EXPECT_EQ(limits.Of(6).redLow, 6.2);
+}
+
+TEST(ParameterLimits, ReadsAFileOrSaysWhyNot) {
+    TempCapture dir(Bytes{}, "empty.kss");
+    const std::string path = (dir.dir() / "limits.ini").string();
+    std::vector<std::string> problems;
+    // No file: no limits and nothing to report; a folder is no file either.
+    EXPECT_TRUE(ReadParameterLimits(path, problems).Empty());
+    EXPECT_TRUE(ReadParameterLimits(dir.dir().string(), problems).Empty());
+    EXPECT_TRUE(problems.empty());
+
+    std::string text = "Battery Voltage = 6.2 6.6 8.3 8.5\nNo Such Parameter = 1 2 3 4\n";
+    Write(path, Bytes(text.begin(), text.end()));
+    EXPECT_EQ(ReadParameterLimits(path, problems).Of(6).redHigh, 8.5);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].starts_with(path + ", line 2: ")) << problems[0];
+
+    problems.clear();
+    text.resize(std::size_t{1} << 20, '#');  // the good line, then comments past 1 MiB
+    text += "\n";
+    Write(path, Bytes(text.begin(), text.end()));
+    EXPECT_TRUE(ReadParameterLimits(path, problems).Empty());
+    EXPECT_EQ(problems, std::vector<std::string>{path + ": larger than 1 MiB, ignored"});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "decode_fixture.h"
 #include "pass_statistics.h"
 #include "sample_capture.h"
+#include "station_captures.h"
 #include "station_history.h"
 #include "temp_capture.h"
 #include "timestamp_record.h"
@@ -24,22 +25,6 @@ namespace keldar::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A beacon with commands count `n` after a timestamp record of `time` (none when empty).
-Bytes BeaconAt(std::string_view time, int n) {
-    Bytes bytes;
-    if (!time.empty()) {
-        bytes = KissRecord(TextTimestampContent(time));
-    }
-    Append(bytes, BeaconBuilder().U16(34, static_cast<std::uint16_t>(n)).Record());
-    return bytes;
-}
-
-void Write(const fs::path& path, const Bytes& bytes, std::ios::openmode mode = std::ios::trunc) {
-    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 // The commands counts of the history's beacons in the order it visits them.
 std::vector<int> VisitedCounts(const StationHistory& history, long long* duplicates = nullptr) {

@@ -34,7 +34,7 @@ layout)
     done
     for file in applications/$APP_ID.desktop metainfo/$APP_ID.metainfo.xml \
         mime/packages/$APP_ID.xml man/man1/keldar.1.gz man/man1/keldar-decode.1.gz \
-        man/man1/keldar-receive.1.gz doc/keldar/README.md doc/keldar/LICENSE doc/keldar/copyright; do
+        man/man1/keldar-receive.1.gz man/man1/keldar-dashboard.1.gz doc/keldar/README.md doc/keldar/LICENSE doc/keldar/copyright; do
         [ -f "$prefix/share/$file" ] || fail "share/$file is not installed"
     done
     # Development tools and the converter stay off PATH.

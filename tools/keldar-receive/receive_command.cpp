@@ -16,6 +16,7 @@
 #include "sharing_command_line.h"
 #include "sharing_text.h"
 #include "shown_text.h"
+#include "station_web_page.h"
 #include "stop_signals.h"
 #include "text_sink.h"
 
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* kProgram = "keldar-receive";
 constexpr const char* kUsage =
     "usage: keldar-receive [--csv|--raw|--json|--beacon-log|--frame-log|--quiet] [-d DIR] "
-    "[--once] [HOST[:PORT]]\n"
+    "[--once] [--http [ADDRESS:]PORT] [HOST[:PORT]]\n"
     "       [--share URL --callsign CALL --latitude DEG --longitude DEG --norad ID\n"
     "        [--spool DIR] [--dry-run] [--allow-plain-http]]\n";
 constexpr const char* kHelp =
@@ -43,6 +44,9 @@ constexpr const char* kHelp =
     "  --quiet        nothing on standard output; the capture only\n"
     "  -d DIR         the folder for the captures (default: the current folder)\n"
     "  --once         no reconnection: end when the modem closes the connection\n"
+    "  --http [ADDRESS:]PORT\n"
+    "                 serve the station's web page (the newest beacon, trends and passes of\n"
+    "                 the captures in DIR) on ADDRESS (default 127.0.0.1: this computer only)\n"
     "\n"
     "Sharing with SatNOGS or another SiDS server (off unless --share is given):\n"
     "  --share URL         submit every frame received to URL, e.g.\n"
@@ -73,6 +77,7 @@ struct Options {
     bool quiet = false;
     std::string folder = ".";
     bool once = false;
+    std::optional<WebAddress> http;
     std::string host = kDefaultHost;
     quint16 port = kDefaultPort;
     bool help = false;
@@ -141,6 +146,11 @@ std::optional<std::string> Parse(std::span<const std::string> args, Options& opt
             options.version = true;
         } else if (arg == "--once") {
             options.once = true;
+        } else if (arg == "--http") {
+            std::string error;
+            if (i + 1 == args.size() || !(options.http = ParseWebAddress(args[++i], error))) {
+                return error.empty() ? "--http needs [ADDRESS:]PORT" : error;
+            }
         } else if (arg == "-d") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 return "-d needs a folder";
@@ -187,6 +197,8 @@ public:
     LiveReceiver& Receiver() { return m_receiver; }
     // Starts the uploader when frames are shared; false, with a message, when it cannot start.
     bool StartSharing();
+    // Starts the web page when asked for; false, with a message, when it cannot listen.
+    bool StartWebPage();
     // Receives until the end; returns the exit status.
     int Run();
 
@@ -200,6 +212,8 @@ private:
     // With --once, the frames still waiting get a bounded time to go out before the end.
     void FinishAfterSharing(int code);
     void WriteSharingSummary();
+    // The page's status line: the connection and the sharing counts.
+    void ShowStatusOnPage();
 
     const Options& m_options;
     std::ostream& m_err;
@@ -213,6 +227,8 @@ private:
     std::optional<ReceivedFrameDecoder> m_decoder;
     LiveReceiver m_receiver;
     std::unique_ptr<SidsUploader> m_uploader;
+    std::unique_ptr<StationWebPage> m_page;
+    StationStatus m_pageStatus;
     QEventLoop m_loop;
     std::optional<int> m_status;
     QString m_capturePath;
@@ -270,6 +286,47 @@ bool ReceiveSession::StartSharing() {
     return true;
 }
 
+bool ReceiveSession::StartWebPage() {
+    if (!m_options.http) {
+        return true;
+    }
+    // The page serves the history of the capture folder.
+    m_page = std::make_unique<StationWebPage>(std::vector<std::string>{m_options.folder},
+                                              DefaultLimitsFile());
+    for (const std::string& problem : m_page->LimitProblems()) {
+        m_err << kProgram << ": " << problem << '\n';
+    }
+    QString error;
+    if (!m_page->Start(*m_options.http, error)) {
+        m_err << kProgram << ": " << error.toStdString() << '\n';
+        return false;
+    }
+    m_err << kProgram << ": web page at " << m_page->Url().toStdString() << '\n';
+    m_err.flush();
+    if (m_uploader) {
+        QObject::connect(m_uploader.get(), &SidsUploader::EntryFinished, m_page.get(),
+                         [this] { ShowStatusOnPage(); });
+    }
+    ShowStatusOnPage();
+    return true;
+}
+
+void ReceiveSession::ShowStatusOnPage() {
+    if (!m_page) {
+        return;
+    }
+    if (m_uploader) {
+        m_pageStatus.sharing = true;
+        m_pageStatus.shared = m_uploader->sharedCount();
+        m_pageStatus.waiting = m_uploader->waitingCount();
+        m_pageStatus.refused = m_uploader->refusedCount();
+        m_pageStatus.sharingText =
+            SharingCountsText(m_pageStatus.shared, m_pageStatus.waiting, m_pageStatus.refused)
+                .toStdString();
+    }
+    m_page->SetStatus(m_pageStatus);
+}
+
 void ReceiveSession::ShareFrame(const ReceivedFrame& frame) {
     const SharingCommandLine& share = m_options.sharing;
     if (!share.share) {
@@ -312,6 +369,10 @@ void ReceiveSession::TakeFrame(const ReceivedFrame& frame) {
     m_err.flush();
     m_decoder->Take(frame);
     ShareFrame(frame);
+    if (m_page) {
+        m_page->Refresh();  // the capture has the frame: the page shows it without waiting
+        ShowStatusOnPage();
+    }
     if (m_writer && m_writer->Failed() && !m_outputFailed) {
         // The capture goes on: nothing received is lost because a reader went away.
         m_outputFailed = true;
@@ -323,6 +384,8 @@ void ReceiveSession::TakeStatus(const ConnectionStatus& status) {
     NoteCapture();
     m_err << kProgram << ": " << ShownText(status.Text()).toStdString() << '\n';
     m_err.flush();
+    m_pageStatus.state = status.Text().toStdString();
+    ShowStatusOnPage();
     if (status.state == ConnectionStatus::State::Closed) {
         FinishAfterSharing(m_receiver.Client().WasEverConnected() ? 0 : 1);
     }
@@ -428,7 +491,7 @@ int RunReceiveCommand(std::span<const std::string> args, std::ostream& out, std:
     if (prepare) {
         prepare(session.Receiver());
     }
-    if (!session.StartSharing()) {
+    if (!session.StartSharing() || !session.StartWebPage()) {
         return 1;
     }
     return session.Run();
