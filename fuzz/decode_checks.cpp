@@ -1,13 +1,15 @@
 // The decode pass under arbitrary captures: beyond "no crash", every check here fails when
 // the pass goes wrong.
-// - A byte-at-a-time reference reading of the capture gives the records, their lengths and
-//   the frames of the beacons; the pass must log exactly those records and beacons, and every
-//   stored beacon's values are recomputed from the reference frame with the double
-//   accumulation of the field readers, to the last bit.
+// - A byte-at-a-time reference reading of the capture, written here from the framing and
+//   record rules without any of the library's code, gives the records, their lengths, the
+//   frames and timestamps of the beacons; the pass must log exactly those records and beacons,
+//   and every stored beacon's values are recomputed from the reference frame with a double
+//   accumulation of their bytes, to the last bit.
 // - Decoding from memory in one piece and through the file path in small blocks give the same
 //   logs, state, table and questions whether to stop, with one at least every budget.
 // - The hex dump has one line end per beacon, and keldar-decode's text outputs one line per
-//   record, beacon or table row.
+//   record, beacon or table row (the JSON one object a line), with no control sequence in
+//   them: no ESC and no C1 code.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -24,14 +26,10 @@
 
 #include <unistd.h>
 
-#include "beacon_table.h"
 #include "capture_scanner.h"
 #include "decode_capture_file.h"
 #include "decode_command.h"
 #include "decoding_state.h"
-#include "frame_annotation.h"
-#include "little_endian.h"
-#include "timestamp_record.h"
 
 namespace {
 
@@ -46,6 +44,9 @@ void Check(bool condition, const char* what, int line) {
 
 constexpr std::uint8_t kFend = 0xC0, kFesc = 0xDB, kTfend = 0xDC, kTfesc = 0xDD;
 constexpr int kBeaconLength = 272;
+constexpr int kParameters = 27;
+constexpr std::size_t kTableCapacity = 32767;
+constexpr int kTimestampCharacters = 28;  // what a text timestamp record keeps
 
 // Asks whether to stop every 64 bytes, so the questions fall at the same places however the
 // bytes arrive.
@@ -82,6 +83,47 @@ struct Reference {
     bool escapePending = false;
 };
 
+// "YYYY-MM-DD HH:MM:SS.mmm UTC" from milliseconds since 1970, by the civil calendar's rules.
+std::string UtcText(std::int64_t milliseconds) {
+    const std::int64_t dayMs = 86400000;
+    std::int64_t days = milliseconds / dayMs;
+    std::int64_t ms = milliseconds % dayMs;
+    int year = 1970;
+    auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+    while (days >= (leap(year) ? 366 : 365)) {
+        days -= leap(year) ? 366 : 365;
+        ++year;
+    }
+    const int monthDays[] = {31, leap(year) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month = 0;
+    while (days >= monthDays[month]) {
+        days -= monthDays[month++];
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", year, month + 1,
+                  static_cast<int>(days) + 1, static_cast<int>(ms / 3600000),
+                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
+                  static_cast<int>(ms % 1000));
+    return text;
+}
+
+// The timestamp a record of `length` bytes in `frame` (positions 1..512) gives: a binary one
+// (ten bytes, two zero bytes after the command, milliseconds before the year 10000) as TAB and
+// its UTC text, otherwise its first 28 positions as they are.
+std::string TimestampOf(const std::array<std::uint8_t, 513>& frame, int length,
+                        bool endedWithFend) {
+    if (endedWithFend && length == 10 && frame[2] == 0 && frame[3] == 0) {
+        std::int64_t milliseconds = 0;
+        for (int p = 2; p <= 9; ++p) {
+            milliseconds = milliseconds * 256 + frame[static_cast<std::size_t>(p)];
+        }
+        if (milliseconds < 253402300800000) {
+            return '\t' + UtcText(milliseconds);
+        }
+    }
+    return std::string(reinterpret_cast<const char*>(frame.data() + 1), kTimestampCharacters);
+}
+
 Reference ReadReference(std::span<const std::uint8_t> capture) {
     Reference ref;
     std::array<std::uint8_t, 513> frame{};
@@ -98,14 +140,10 @@ Reference ReadReference(std::span<const std::uint8_t> capture) {
     auto endRecord = [&](bool endedWithFend) {
         ref.lengths.push_back(length);
         if (frame[1] == 9 && length > 0) {  // a record that read no byte changes nothing
-            keldar::FrameBuffer buffer;
-            for (int p = 1; p <= 512; ++p) {
-                buffer.Store(p, frame[static_cast<std::size_t>(p)]);
-            }
-            timestamp = keldar::TimestampText(buffer, length, endedWithFend);
+            timestamp = TimestampOf(frame, length, endedWithFend);
         } else if (endedWithFend && length == kBeaconLength) {
             ++ref.beacons;
-            if (ref.frames.size() < keldar::BeaconTable::kCapacity) {
+            if (ref.frames.size() < kTableCapacity) {
                 auto& copy = ref.frames.emplace_back();
                 std::memcpy(copy.data(), frame.data(), copy.size());
                 ref.timestamps.push_back(timestamp);
@@ -140,15 +178,23 @@ Reference ReadReference(std::span<const std::uint8_t> capture) {
     return ref;
 }
 
-// The 27 values of a beacon from its frame, each integer field through the double
-// accumulation rather than the readers' shifts.
-std::array<double, keldar::kParameterCount + 1> ExpectedValues(const std::uint8_t* f) {
-    auto field = [f](int p, int last, bool isUnsigned) {
-        return keldar::ReadLittleEndian(std::span(f + p, 4), 1, last, isUnsigned);
-    };
-    auto u16 = [&](int p) { return double(std::int32_t(field(p, 2, true))); };
-    auto s16 = [&](int p) { return double(std::int16_t(field(p, 2, false))); };
-    auto u32 = [&](int p) { return double(std::uint32_t(field(p, 4, true))); };
+// Bytes p..p+size-1 accumulated in double precision, least significant first; the most
+// significant one signed unless `isUnsigned`.
+double Accumulated(const std::uint8_t* f, int p, int size, bool isUnsigned) {
+    double value = 0;
+    double weight = 1;
+    for (int i = 0; i < size; ++i, weight *= 256) {
+        const double b = f[p + i];
+        value += (i == size - 1 && !isUnsigned && b > 127 ? b - 256 : b) * weight;
+    }
+    return value;
+}
+
+// The 27 values of a beacon from its frame.
+std::array<double, kParameters + 1> ExpectedValues(const std::uint8_t* f) {
+    auto u16 = [&](int p) { return double(std::int32_t(Accumulated(f, p, 2, true))); };
+    auto s16 = [&](int p) { return double(std::int16_t(Accumulated(f, p, 2, false))); };
+    auto u32 = [&](int p) { return double(std::uint32_t(Accumulated(f, p, 4, true))); };
     auto bit = [f](int p, int mask, int shift) { return double((f[p] & mask) >> shift); };
     return {0,
             u16(34),
@@ -214,14 +260,28 @@ void Reset(keldar::DecodingState& state) {
     state.BeaconCount = 0;
 }
 
-bool SameBits(const std::array<double, keldar::kParameterCount + 1>& a,
-              const std::array<double, keldar::kParameterCount + 1>& b) {
+bool SameBits(const std::array<double, kParameters + 1>& a,
+              const std::array<double, kParameters + 1>& b) {
     for (std::size_t k = 1; k < a.size(); ++k) {
         if (std::bit_cast<std::uint64_t>(a[k]) != std::bit_cast<std::uint64_t>(b[k])) {
             return false;
         }
     }
     return true;
+}
+
+// An ESC, or a C1 code in UTF-8 (C2 80 to C2 9F): what could start a terminal's control
+// sequence.
+bool HoldsControlSequenceStart(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(text[i]);
+        if (b == 0x1B ||
+            (b == 0xC2 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) >= 0x80 &&
+             static_cast<std::uint8_t>(text[i + 1]) <= 0x9F)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The pass over the capture in memory logged and stored what the reference reading found.
@@ -267,19 +327,18 @@ void CheckSamePass(const CheckingSink& memorySink, const keldar::DecodingState& 
     }
 }
 
-// keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses
-// and timestamps hold, the CSV with its heading line and a row for every beacon.
+// keldar-decode's text outputs: one line per record or beacon whatever bytes the addresses and
+// timestamps hold, the CSV with its heading line and a row for every beacon, no control
+// sequence in any of them.
 void CheckDecodeCommand(const std::string& path, const Reference& ref) {
     struct Output {
         const char* selector;
         long lines;
     };
     const long records = static_cast<long>(ref.lengths.size());
-    const Output outputs[] = {{"--frame-log", records},
-                              {"--beacon-log", ref.beacons},
-                              {"--hex-log", ref.beacons},
-                              {"--csv", 1 + ref.beacons},
-                              {"--raw", 1 + ref.beacons}};
+    const Output outputs[] = {{"--frame-log", records},   {"--beacon-log", ref.beacons},
+                              {"--hex-log", ref.beacons}, {"--csv", 1 + ref.beacons},
+                              {"--raw", 1 + ref.beacons}, {"--json", ref.beacons}};
     for (const Output& output : outputs) {
         std::ostringstream out, err;
         const std::string args[] = {output.selector, path};
@@ -288,6 +347,7 @@ void CheckDecodeCommand(const std::string& path, const Reference& ref) {
         CHECK(CountOf(text, "\n") == output.lines);
         CHECK(CountOf(text, "\r") ==
               (output.selector == std::string_view("--hex-log") ? ref.beacons : 0));
+        CHECK(!HoldsControlSequenceStart(text));
     }
 }
 

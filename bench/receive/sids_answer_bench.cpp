@@ -1,6 +1,7 @@
 // The memory a server's long answer takes: a SiDS server on 127.0.0.1, in a process of its
-// own, refuses one frame with an answer of `range(0)` MiB, and the uploader keeps the start of
-// it. Prints the peak resident size of the uploader's process before and after.
+// own, refuses one frame with an answer of `range(0)` MiB, or accepts it with an answer in
+// chunks that never ends, and the uploader keeps the start of it. Prints the peak resident size
+// of the uploader's process before and after.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
+#include <functional>
 #include <string>
 
 #include "benchmark_main.h"
@@ -58,8 +60,28 @@ void AnswerLong(int listener, long long bytes) {
     ::close(connection);
 }
 
-void BM_LongRefusal(benchmark::State& state) {
-    const long long bytes = state.range(0) << 20;
+// Answers the first request on `listener` with 201 and a body in chunks that never ends. Runs
+// in the child process until it is ended.
+void AnswerWithoutEnd(int listener) {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    if (connection < 0) {
+        return;
+    }
+    ::usleep(100'000);
+    char request[65536];
+    [[maybe_unused]] ssize_t ignored = ::recv(connection, request, sizeof request, MSG_DONTWAIT);
+    const std::string head =
+        "HTTP/1.1 201 Created\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+    const std::string chunk = "10000\r\n" + std::string(1 << 16, 'x') + "\r\n";
+    while (::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+    }
+    ::close(connection);
+}
+
+// Shares one frame with a server that `serve` runs in a process of its own, and waits for the
+// attempt's end.
+void ShareOneFrame(benchmark::State& state, const std::function<void(int)>& serve) {
     const double before = PeakResidentMegabytes();
     for (auto _ : state) {
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -75,7 +97,7 @@ void BM_LongRefusal(benchmark::State& state) {
         }
         const pid_t server = ::fork();
         if (server == 0) {
-            AnswerLong(listener, bytes);
+            serve(listener);
             ::_exit(0);
         }
         ::close(listener);
@@ -99,16 +121,27 @@ void BM_LongRefusal(benchmark::State& state) {
             uploader.Share(QByteArray("\x01\x02", 2),
                            QDateTime(QDate(2024, 5, 17), QTime(12, 0), QTimeZone::utc()), &error);
             loop.exec();
+            state.counters["shared"] = static_cast<double>(uploader.sharedCount());
             state.counters["refused"] = static_cast<double>(uploader.refusedCount());
         }
         ::kill(server, SIGTERM);
         ::waitpid(server, nullptr, 0);
     }
-    state.counters["answer_mb"] = static_cast<double>(bytes >> 20);
     state.counters["peak_rss_mb_before"] = before;
     state.counters["peak_rss_mb"] = PeakResidentMegabytes();
 }
+
+void BM_LongRefusal(benchmark::State& state) {
+    const long long bytes = state.range(0) << 20;
+    ShareOneFrame(state, [bytes](int listener) { AnswerLong(listener, bytes); });
+    state.counters["answer_mb"] = static_cast<double>(bytes >> 20);
+}
 BENCHMARK(BM_LongRefusal)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AnswerWithoutEnd(benchmark::State& state) {
+    ShareOneFrame(state, AnswerWithoutEnd);
+}
+BENCHMARK(BM_AnswerWithoutEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "receive_dialog.h"
 #include "received_frame_decoder.h"
 #include "sharing_text.h"
+#include "status_line.h"
 
 namespace keldar {
 
@@ -117,8 +118,10 @@ void LiveSession::Start() {
     StartOpenCommand(m_parts.state);
     m_decoder = std::make_unique<ReceivedFrameDecoder>(m_parts.state, *m_sink);
     m_decoder->SetRestartWhenFull(true);
-    m_parts.view.ClearValueBoxes();
     m_parts.browser.PointAtResult();
+    // Nothing received yet: no beacon of an earlier command is shown beside "#1 / 0".
+    m_parts.view.ClearValueBoxes();
+    m_parts.view.SetTimestampCaption({});
     m_parts.view.receiveAction->setEnabled(false);
     m_parts.view.stopReceivingAction->setEnabled(true);
     emit tableChanged();
@@ -158,15 +161,23 @@ void LiveSession::Stop() {
     m_parts.view.receiveAction->setEnabled(true);
     m_parts.view.stopReceivingAction->setEnabled(false);
     emit tableChanged();
-    QString text = QStringLiteral("Stopped receiving - %1 beacons - %2")
-                       .arg(m_parts.state.BeaconCount)
-                       .arg(m_parts.openCommand.CurrentFile());
+    StatusText text;
+    const QStringList& captures = m_parts.openCommand.Queue();
+    if (captures.isEmpty()) {
+        // Its one capture was removed as empty: there is no file to name.
+        text.before = QStringLiteral("Stopped receiving from %1 - nothing was received")
+                          .arg(m_receiver->Status().Address());
+    } else {
+        text.before =
+            QStringLiteral("Stopped receiving - %1 beacons - ").arg(m_parts.state.BeaconCount);
+        text.path = captures.last();
+    }
     if (m_sharing) {
         // Frames still waiting stay in the spool and go out the next time sharing runs.
-        text += QStringLiteral(" - ") + m_sharing->StatusText();
+        text.after = QStringLiteral(" - ") + m_sharing->StatusText();
         m_sharing.reset();
     }
-    m_parts.view.statusLine->setText(text);
+    m_parts.view.statusLine->SetStatus(text);
 }
 
 void LiveSession::ForgetRemovedCapture() {
@@ -230,23 +241,26 @@ void LiveSession::ShowReceptionStatus() {
         return;
     }
     const ConnectionStatus& status = m_receiver->Status();
-    QString text;
+    StatusText text;
     if (status.state == ConnectionStatus::State::Receiving) {
-        text = QStringLiteral("Receiving from %1 - %2 beacons - %3")
-                   .arg(status.Address())
-                   .arg(m_parts.state.BeaconCount)
-                   .arg(m_captureProblem.isEmpty() ? m_parts.openCommand.CurrentFile()
-                                                   : m_captureProblem);
+        text.before = QStringLiteral("Receiving from %1 - %2 beacons - ")
+                          .arg(status.Address())
+                          .arg(m_parts.state.BeaconCount);
+        if (m_captureProblem.isEmpty()) {
+            text.path = m_parts.openCommand.CurrentFile();
+        } else {
+            text.before += m_captureProblem;
+        }
         if (m_tableRestarted) {
-            text += QStringLiteral(" - the table was full: counting again from 1");
+            text.after = QStringLiteral(" - the table was full: counting again from 1");
         }
     } else {
-        text = status.Text();
+        text.before = status.Text();
     }
     if (m_sharing) {
-        text += QStringLiteral(" - ") + m_sharing->StatusText();
+        text.after += QStringLiteral(" - ") + m_sharing->StatusText();
     }
-    m_parts.view.statusLine->setText(text);
+    m_parts.view.statusLine->SetStatus(text);
 }
 
 }  // namespace keldar

@@ -23,6 +23,7 @@
 #include "option_group.h"
 #include "picture_box.h"
 #include "scroll_bar.h"
+#include "status_line.h"
 #include "twips.h"
 #include "value_box.h"
 
@@ -209,9 +210,7 @@ void MainView::BuildChart() {
 void MainView::BuildBottomBar() {
     screenshotButton = new QPushButton(QStringLiteral("S"), inner);
     screenshotButton->setGeometry(TwipsRect(120, 7200, 495, 255));
-    statusLine = new QLineEdit(inner);
-    statusLine->setReadOnly(true);
-    statusLine->setFrame(false);
+    statusLine = new StatusLine(inner);
     SetBackground(statusLine, QPalette::Base, QColor(kFormBackground));
     SetBackground(statusLine, QPalette::Text, QColor(kStatusText));
     counter = new QLineEdit(inner);

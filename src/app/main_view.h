@@ -32,6 +32,7 @@ class ScrollBar;
 }  // namespace toolkit
 
 class ChartBridge;
+class StatusLine;
 
 // The main window's controls: builds them into the window at their design places, names them,
 // gives them their fonts and colours, and is what the browser and the chart loading write to.
@@ -103,7 +104,7 @@ public:
     QLabel* timestampLabel = nullptr;
     QFrame* menuRule = nullptr;
     QPushButton* screenshotButton = nullptr;
-    QLineEdit* statusLine = nullptr;
+    StatusLine* statusLine = nullptr;
     QLineEdit* counter = nullptr;
     toolkit::ScrollBar* beaconScrollBar = nullptr;
     toolkit::PictureBox* screenshotCanvas = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include "frame_log_window.h"
 #include "history_command.h"
 #include "info_window.h"
+#include "live_receiver.h"
 #include "main_view.h"
 #include "message_box.h"
 #include "open_command.h"
@@ -25,6 +27,7 @@
 #include "screenshot_command.h"
 #include "scroll_bar.h"
 #include "services.h"
+#include "status_line.h"
 #include "user_settings.h"
 
 namespace keldar {
@@ -72,6 +75,10 @@ void MainWindow::SaveSizeIfChanged() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!toolkit::Ending() && !ConfirmEndWhileReceiving()) {
+        event->ignore();
+        return;
+    }
     SaveSizeIfChanged();
     QMainWindow::closeEvent(event);
 }
@@ -254,11 +261,27 @@ void MainWindow::WriteBeaconFileCommand(BeaconFileFormat format) {
             QStringLiteral("%1\ncould not be written in full:\n\n%2").arg(result.path, reason));
         return;
     }
-    m_view->statusLine->setText(result.path + QStringLiteral(" saved"));
+    m_view->statusLine->SetPathStatus(result.path, QStringLiteral(" saved"));
 }
 
 void MainWindow::OnExit() {
-    toolkit::End();
+    if (ConfirmEndWhileReceiving()) {
+        toolkit::End();
+    }
+}
+
+bool MainWindow::ConfirmEndWhileReceiving() {
+    if (!m_live->Receiving()) {
+        return true;
+    }
+    const QString question = QStringLiteral("Receiving from %1. Stop and exit?")
+                                 .arg(m_live->Receiver().Status().Address());
+    if (!m_messageBox->Ask(this, question)) {
+        return false;
+    }
+    // The capture is complete either way: each frame is on the disk once received.
+    m_live->Stop();
+    return true;
 }
 
 void MainWindow::OnFrameLog() {

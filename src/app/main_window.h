@@ -87,8 +87,12 @@ public slots:
     // the last Open command's files as keldar-decode --csv / --json writes it.
     void OnWriteCsvFile();
     void OnWriteTlmFile();
-    // File > Exit: ends the program at once, a decode pass included.
+    // File > Exit: ends the program at once, a decode pass included; while receiving it asks
+    // first (ConfirmEndWhileReceiving).
     void OnExit();
+    // Asks before ending the program while receiving, and stops the reception on Yes; true
+    // when the program may end.
+    bool ConfirmEndWhileReceiving();
     // File > Frame Log...: opens the Frame Log window, or brings the open one to the front.
     void OnFrameLog();
     // Opens the Info window, or brings the open one to the front.

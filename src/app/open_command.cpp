@@ -18,6 +18,7 @@
 #include "main_view.h"
 #include "message_box.h"
 #include "services.h"
+#include "status_line.h"
 
 namespace keldar {
 
@@ -148,7 +149,7 @@ void OpenCommand::StartFile(const QString& file) {
         return;
     }
     m_currentFile = file;
-    m_parts.view.statusLine->setText(file);
+    m_parts.view.statusLine->SetPathStatus(file);
     if (!file.isEmpty()) {
         m_parts.view.ClearValueBoxes();
         toolkit::SetBusyPointer(&m_parts.view.window, true);

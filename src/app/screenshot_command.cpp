@@ -120,6 +120,7 @@ ScreenshotOutcome TakeScreenshot(const ScreenshotControls& controls, const QStri
     }
 
     controls.statusLine->setText(path + QStringLiteral(" saved"));
+    controls.statusLine->setCursorPosition(0);  // the line shows its start
 
     // The converter is not waited for and its outcome is not looked at; a missing converter
     // leaves the bitmap as the screenshot.

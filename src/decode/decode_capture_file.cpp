@@ -54,6 +54,7 @@ DecodeOutcome ScanFile(const std::string& path, CaptureScanner& scanner, std::si
         outcome.readCompletely = false;
         return outcome;
     }
+    outcome.opened = true;
     std::vector<std::uint8_t> block(std::max<std::size_t>(blockBytes, 1));
     for (;;) {
         std::size_t count = std::fread(block.data(), 1, block.size(), file.get());

@@ -12,6 +12,7 @@ namespace keldar {
 // command-line decoder turns a failure into its exit status.
 struct DecodeOutcome {
     bool readCompletely = true;  // false when the file could not be opened or read to its end
+    bool opened = false;         // the file could be opened (and so was read, maybe not whole)
     bool stopped = false;        // the sink asked the pass to stop (the program is ending)
     std::string error;           // why the file could not be opened or read
 };

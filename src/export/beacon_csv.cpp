@@ -62,6 +62,10 @@ void AppendCsvRow(std::string& out, long long number, const BeaconRecord& record
     // The timestamp is written in place and quoted afterwards only when it must be.
     const std::size_t start = out.size();
     AppendTimestampText(out, record.Timestamp);
+    if (start < out.size() && std::string_view("=+-@\t\r").find(out[start]) != std::string::npos) {
+        // Spreadsheets take a field that starts so for a formula: a quote keeps it text.
+        out.insert(start, 1, '\'');
+    }
     if (std::string_view(out).substr(start).find_first_of(",\"") != std::string_view::npos) {
         std::string field = out.substr(start);
         out.resize(start);

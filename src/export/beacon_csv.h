@@ -16,7 +16,9 @@ enum class CsvValues {
 // The CSV of beacons (RFC 4180 quoting, LF line ends): the header "Beacon,Timestamp," and the
 // 27 captions, each followed by " [unit]" where it has a unit; then one row per beacon.
 // Text fields are UTF-8 with control pictures for codes 0-31 other than TAB, so a row is
-// always one line.
+// always one line, and U+FFFD for the C1 codes. A text field that would start with "=", "+",
+// "-", "@" or TAB, which spreadsheets take for a formula, starts with "'" (inside the quotes
+// when it is quoted).
 void AppendCsvHeader(std::string& out);
 void AppendCsvRow(std::string& out, long long number, const BeaconRecord& record, CsvValues values);
 

@@ -19,12 +19,15 @@ using ProblemReport = std::function<void(const std::string& message)>;
 struct ExportOutcome {
     bool captureFailed = false;  // a capture could not be read to its end
     bool outputFailed = false;   // the sink or the file failed; the output is incomplete
+    bool noneOpened = false;     // no capture could be opened: nothing was written at all
 
     bool Succeeded() const { return !captureFailed && !outputFailed; }
 };
 
 // Decodes the captures in the order given, as one Open command of the window does, and writes
-// the selector's text to `sink` as the pass goes. Stops at the sink's first failure.
+// the selector's text to `sink` as the pass goes. Stops at the sink's first failure. Nothing,
+// not even the CSV header, is written when no capture could be opened. File names in the
+// problems reported show their control codes as pictures and C1 codes as U+FFFD.
 ExportOutcome ExportCaptures(OutputSelector selector, std::span<const std::string> captures,
                              TextSink& sink, const ProblemReport& report,
                              CaptureFileKinds kinds = CaptureFileKinds::Any);
@@ -33,16 +36,17 @@ ExportOutcome ExportCaptures(OutputSelector selector, std::span<const std::strin
 using CaptureWriting = std::function<ExportOutcome(TextSink& sink)>;
 
 // `write`'s text written to the file `path` through an OutputFile, which takes the path's place
-// only once everything was written; a path that names one of the captures is refused.
+// only once everything was written; a path that names one of the captures is refused, and the
+// file is left as it was when `write` could open no capture.
 ExportOutcome ExportToFile(const std::string& path, std::span<const std::string> captures,
                            const ProblemReport& report, const CaptureWriting& write,
                            CaptureFileKinds kinds = CaptureFileKinds::Any);
 
-// "CAPTURE: reason", the report of a capture that could not be read.
+// "CAPTURE: reason", the report of a capture that could not be read, its name's control and
+// C1 codes shown.
 std::string CaptureProblem(const std::string& capture, const std::string& reason);
 
-// ExportCaptures written to the file `path` through an OutputFile, which takes the path's place
-// only once everything was written; a path that names one of the captures is refused. This is what
+// ExportCaptures written to the file `path` by ExportToFile. This is what
 // `keldar-decode -o` and the window's "TLM File" commands do (the window with
 // CaptureFileKinds::RegularOnly: a pipe or a device could keep it waiting).
 ExportOutcome ExportCapturesToFile(OutputSelector selector, const std::string& path,

@@ -44,6 +44,9 @@ public:
 
     // Hands everything collected to the sink. Returns false when the sink has failed.
     bool Flush();
+    // Drops what is collected and not yet handed to the sink (the CSV header when no capture
+    // could be opened).
+    void Discard() { m_pending.clear(); }
     bool Failed() const { return m_failed; }
     // Beacons seen so far; the number of the last row written.
     long long BeaconsSeen() const { return m_beacons; }

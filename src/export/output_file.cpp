@@ -98,21 +98,45 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// The file a chain of symbolic links ends at when that file is not there yet, so that it is
-// created and the links stay. False, with errno set, for a loop or an unreadable link.
-bool FollowDanglingLinks(std::string& path) {
+// Whether the kernel would follow the link `path` (with `status` from lstat) for this process:
+// in a sticky folder that anyone may write to (such as /tmp), only the link's owner follows it,
+// or anyone when the folder's owner owns the link too. The links of the output are followed
+// here, not by the kernel, so its protection is applied here.
+bool MayFollowLink(const std::string& path, const struct stat& status) {
+    struct stat folder {};
+    if (::stat(DirectoryOf(path).c_str(), &folder) != 0) {
+        return false;
+    }
+    const bool stickyAndShared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !stickyAndShared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
+}
+
+constexpr const char* kForeignLink = "a link of someone else in a sticky folder; not followed";
+
+// The file a chain of symbolic links ends at, so that the links stay: the file itself when it
+// is there, the file to create when it is not yet. False, with `reason` set, for a loop, an
+// unreadable link, or a link the kernel would not follow.
+bool FollowLinks(std::string& path, std::string& reason) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
-            return errno == ENOENT;
+            if (errno == ENOENT) {
+                return true;
+            }
+            reason = Reason(errno);
+            return false;
         }
         if (!S_ISLNK(status.st_mode)) {
             return true;
         }
+        if (!MayFollowLink(path, status)) {
+            reason = kForeignLink;
+            return false;
+        }
         char target[PATH_MAX];
         const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
         if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) {
-            errno = length < 0 ? errno : ENAMETOOLONG;
+            reason = Reason(length < 0 ? errno : ENAMETOOLONG);
             return false;
         }
         std::string next(target, static_cast<std::size_t>(length));
@@ -121,7 +145,7 @@ bool FollowDanglingLinks(std::string& path) {
         }
         path = std::move(next);
     }
-    errno = ELOOP;
+    reason = Reason(ELOOP);
     return false;
 }
 
@@ -188,21 +212,17 @@ OutputFile::Target OutputFile::ResolveTarget(const std::string& path, std::strin
             // Replaced by a regular file in the meantime: that one is replaced as a whole.
             ::close(m_fd);
             m_fd = -1;
-        } else if (reachable && S_ISLNK(link.st_mode)) {
-            // The link stays; the regular file it points to is the one replaced.
-            char* resolved = ::realpath(path.c_str(), nullptr);
-            if (resolved == nullptr) {
-                error = path + ": " + Reason(errno);
+        } else if (S_ISLNK(link.st_mode) && (reachable || errno == ENOENT)) {
+            // The link stays; the regular file it points to is the one replaced, or the file
+            // it names is created when it is not there yet. A loop is an error.
+            std::string reason;
+            if (!FollowLinks(m_target, reason)) {
+                error = path + ": " + reason;
                 return Target::Unusable;
             }
-            m_target = resolved;
-            std::free(resolved);
         } else if (!reachable) {
-            // A link to nothing yet: the file it names is created. A loop is an error.
-            if (errno != ENOENT || !FollowDanglingLinks(m_target)) {
-                error = path + ": " + Reason(errno);
-                return Target::Unusable;
-            }
+            error = path + ": " + Reason(errno);
+            return Target::Unusable;
         }
     } else if (errno != ENOENT) {
         error = path + ": " + Reason(errno);

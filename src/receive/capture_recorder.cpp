@@ -6,6 +6,9 @@
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include "sync_to_disk.h"
@@ -71,11 +74,14 @@ bool CaptureRecorder::Open(const QDateTime& start, QString& error) {
         QString candidate = n == 1 ? name : name.chopped(4) + QStringLiteral("-%1.kss").arg(n);
         m_file.setFileName(folder.filePath(candidate));
         // NewOnly: created exclusively, never opened over a file that is already there.
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Append: every write lands at the end, also after a record was cut off again.
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly)) {
             m_day = utc.date();
             return true;
         }
-        if (!QFileInfo::exists(m_file.fileName())) {
+        // Taken by a file or a link (even one that leads nowhere): the next name.
+        const QFileInfo taken(m_file.fileName());
+        if (!taken.exists() && !taken.isSymLink()) {
             break;
         }
     }
@@ -85,23 +91,73 @@ bool CaptureRecorder::Open(const QDateTime& start, QString& error) {
     return false;
 }
 
+bool CaptureRecorder::Write(std::span<const std::uint8_t> bytes, QString& reason) {
+#ifdef Q_OS_WIN
+    const auto size = static_cast<qint64>(bytes.size());
+    if (m_file.write(reinterpret_cast<const char*>(bytes.data()), size) != size ||
+        !FlushToDisk(m_file, m_syncToDisk)) {
+        reason = m_file.errorString();
+        return false;
+    }
+    return true;
+#else
+    // Written straight to the handle: the system's reason for a short write (a full disk)
+    // is known only here.
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_file.handle(), data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            reason = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (m_syncToDisk && !SyncToDisk(m_file.handle())) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+#endif
+}
+
 bool CaptureRecorder::Append(std::span<const std::uint8_t> bytes, const QDateTime& receivedAt,
-                             QString& error) {
+                             QString& message) {
     const QDateTime utc = receivedAt.toUTC();
     if (m_file.isOpen() && utc.date() != m_day) {
         Close();
     }
-    if (!m_file.isOpen() && !Open(utc, error)) {
+    QString reason;
+    if (!m_file.isOpen() && !Open(utc, reason)) {
+        if (m_lostFrames++ == 0) {
+            message = reason;
+        }
         return false;
     }
-    const auto size = static_cast<qint64>(bytes.size());
-    if (m_file.write(reinterpret_cast<const char*>(bytes.data()), size) != size ||
-        !FlushToDisk(m_file, m_syncToDisk)) {
-        error = QStringLiteral("Cannot write the capture %1: %2")
-                    .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString());
-        // The next append starts a fresh file rather than adding to a damaged one.
-        Close();
+    const qint64 end = m_file.size();
+    if (!Write(bytes, reason)) {
+        // The capture ends with the last whole record again; a file that cannot be cut back
+        // is left, and the next frame starts a new one.
+        if (!m_file.resize(end)) {
+            Close();
+        }
+        if (m_lostFrames++ == 0) {
+            message = QStringLiteral(
+                          "Cannot write the capture %1: %2; frames are lost until "
+                          "there is room again")
+                          .arg(QDir::toNativeSeparators(m_file.fileName()), reason);
+        }
         return false;
+    }
+    if (m_lostFrames > 0) {
+        message = QStringLiteral("Recording again into %1; %2 frames were lost")
+                      .arg(QDir::toNativeSeparators(m_file.fileName()))
+                      .arg(m_lostFrames);
+        m_lostFrames = 0;
     }
     return true;
 }

@@ -25,10 +25,13 @@ public:
     // the reason in `error`, when that cannot be done.
     bool Start(const QDateTime& now, QString& error);
 
-    // Appends bytes received at `receivedAt` (UTC), starting a new file when the UTC day has
-    // changed or the last append failed. False, with the reason in `error`, when the bytes
-    // could not be written to the disk.
-    bool Append(std::span<const std::uint8_t> bytes, const QDateTime& receivedAt, QString& error);
+    // Appends the bytes of one frame received at `receivedAt` (UTC), starting a new file when
+    // the UTC day has changed. False when they could not be written to the disk: what was
+    // written of them is cut off again, so the capture always ends with a whole record. Only
+    // the first failure of a run of them gives a message in `message` (with the system's
+    // reason); the first append that succeeds after it returns true with a message giving the
+    // count of frames lost. `message` stays empty otherwise.
+    bool Append(std::span<const std::uint8_t> bytes, const QDateTime& receivedAt, QString& message);
 
     // On by default: each append waits until the bytes are on the disk, not only handed to the
     // system. Tests that record tens of thousands of frames turn it off.
@@ -47,11 +50,13 @@ public:
 
 private:
     bool Open(const QDateTime& start, QString& error);
+    bool Write(std::span<const std::uint8_t> bytes, QString& reason);
 
     QString m_folder;
     QFile m_file;
     QDate m_day;  // UTC day of the capture being written
     bool m_syncToDisk = true;
+    qint64 m_lostFrames = 0;  // appends that failed since the last one that succeeded
 };
 
 }  // namespace keldar

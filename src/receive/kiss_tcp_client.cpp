@@ -10,13 +10,17 @@ KissTcpClient::KissTcpClient(QObject* parent)
       m_socket(this),
       m_retryTimer(this),
       m_connectTimer(this),
+      m_provenTimer(this),
       m_deframer([this](std::span<const std::uint8_t> content) {
+          Proven();
           emit recordReceived(QByteArray(reinterpret_cast<const char*>(content.data()),
                                          static_cast<qsizetype>(content.size())));
       }) {
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setTimerType(Qt::PreciseTimer);
     m_connectTimer.setSingleShot(true);
+    m_provenTimer.setSingleShot(true);
+    connect(&m_provenTimer, &QTimer::timeout, this, &KissTcpClient::Proven);
     connect(&m_retryTimer, &QTimer::timeout, this, &KissTcpClient::Connect);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         Lost(QStringLiteral("no answer within %1 s")
@@ -26,7 +30,7 @@ KissTcpClient::KissTcpClient(QObject* parent)
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         m_connectTimer.stop();
         m_status.everConnected = true;
-        m_nextRetry = m_timing.firstRetry;
+        m_provenTimer.start(m_timing.provenAfter);
         // Notices a modem that vanished without closing the connection.
         m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         Report(ConnectionStatus::State::Receiving);
@@ -53,8 +57,14 @@ void KissTcpClient::Stop() {
     m_running = false;
     m_retryTimer.stop();
     m_connectTimer.stop();
+    m_provenTimer.stop();
     m_socket.abort();
     m_deframer.Reset();
+}
+
+void KissTcpClient::Proven() {
+    m_provenTimer.stop();
+    m_nextRetry = m_timing.firstRetry;
 }
 
 void KissTcpClient::Connect() {
@@ -87,6 +97,7 @@ void KissTcpClient::Lost(const QString& reason) {
     m_connectTimer.stop();
     // Whatever arrived before the drop is still decoded; a record cut off by it is not.
     ReadAll();
+    m_provenTimer.stop();
     m_status.reason = reason;
     if (!m_reconnect) {
         m_running = false;

@@ -14,8 +14,9 @@ namespace keldar {
 // A KISS TCP client for a sound-card or SDR modem. It only listens: nothing is ever written
 // to the modem, and everything that arrives is read at once (a client that stops reading
 // stalls some modems). When the connection fails or drops it tries again by itself, after
-// 1 s, then twice as long each time up to 30 s; a connection that succeeds starts the
-// waiting over at 1 s.
+// 1 s, then twice as long each time up to 30 s. A connection starts the waiting over at 1 s
+// only once it proved good, by delivering a record or staying up 10 s: a modem that accepts
+// and closes at once is not tried every second for ever.
 class KissTcpClient : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,8 @@ public:
         std::chrono::milliseconds longestRetry{30000};
         // A connection attempt that gets no answer at all is given up after this long.
         std::chrono::milliseconds connectTimeout{10000};
+        // A connection that stayed up this long counts as good even without a record.
+        std::chrono::milliseconds provenAfter{10000};
     };
 
     explicit KissTcpClient(QObject* parent = nullptr);
@@ -50,10 +53,12 @@ private:
     void ReadAll();
     void Lost(const QString& reason);
     void Report(ConnectionStatus::State state);
+    void Proven();
 
     QTcpSocket m_socket;
     QTimer m_retryTimer;
     QTimer m_connectTimer;
+    QTimer m_provenTimer;
     KissDeframer m_deframer;
     Timing m_timing;
     ConnectionStatus m_status;

@@ -69,10 +69,10 @@ void LiveReceiver::TakeRecord(const QByteArray& content) {
     AppendKissRecord(frame.captureBytes, BytesOf(frame.timestampRecord));
     AppendKissRecord(frame.captureBytes, BytesOf(content));
 
-    QString error;
-    frame.recorded = m_recorder->Append(frame.captureBytes, frame.receivedAt, error);
-    if (!frame.recorded) {
-        emit captureFailed(error);
+    QString message;
+    frame.recorded = m_recorder->Append(frame.captureBytes, frame.receivedAt, message);
+    if (!message.isEmpty()) {
+        emit captureFailed(message);
     }
     emit frameReceived(frame);
 }

@@ -46,7 +46,8 @@ signals:
     void statusChanged(const keldar::ConnectionStatus& status);
     // Every data frame, in order of arrival, after it was appended to the capture.
     void frameReceived(const keldar::ReceivedFrame& frame);
-    // The capture could not be written; the frame is still handed on.
+    // The capture could not be written (once for a run of frames that could not; each frame
+    // is still handed on), or could be again, with the count of frames it lost.
     void captureFailed(const QString& message);
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "shown_text.h"
+
 namespace keldar {
 
 namespace {
@@ -28,16 +30,10 @@ QString DryRunLine(const SidsSubmission& submission) {
 
 QString OutcomeLine(const QString& entryName, SidsUploader::Outcome outcome, const QString& detail,
                     const QString& refusedFolder) {
-    QString oneLine = detail;
-    oneLine.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QStringLiteral(" - "));
+    QString lines = detail;
+    lines.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QStringLiteral(" - "));
     // The server's words reach a terminal: its control codes are shown, never obeyed.
-    for (QChar& c : oneLine) {
-        if (c.unicode() < 0x20) {
-            c = QChar(0x2400 + c.unicode());
-        } else if (c.unicode() == 0x7F) {
-            c = QChar(0x2421);
-        }
-    }
+    const QString oneLine = ShownText(lines);
     const QString time = EntryTime(entryName);
     switch (outcome) {
         case SidsUploader::Outcome::Sent:

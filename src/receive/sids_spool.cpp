@@ -13,7 +13,11 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace keldar {
@@ -200,14 +204,55 @@ QList<QString> SidsSpool::Waiting() const {
 }
 
 std::optional<QByteArray> SidsSpool::ReadBody(const QString& name, QString* error) const {
+    const QString path = EntryPath(name);
+    QByteArray body;
+#ifdef Q_OS_UNIX
+    // Never through a link, nor from anything but a regular file: an entry is only what the
+    // program wrote there itself.
+    const int handle =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        const int reason = errno;
+        *error = reason == ELOOP ? QStringLiteral("%1 is not a regular file").arg(path)
+                                 : QStringLiteral("cannot read %1: %2")
+                                       .arg(path, QString::fromLocal8Bit(std::strerror(reason)));
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(handle);
+        *error = QStringLiteral("%1 is not a regular file").arg(path);
+        return std::nullopt;
+    }
+    if (status.st_size <= 0 || status.st_size > kLargestEntry) {
+        ::close(handle);
+        *error = QStringLiteral("%1 is damaged (%2 bytes)").arg(path).arg(status.st_size);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+    }
+    body = file.read(kLargestEntry + 1);
+#else
     QString problem;
-    const QByteArray body = ReadSmallFile(EntryPath(name), kLargestEntry + 1, &problem);
+    body = ReadSmallFile(path, kLargestEntry + 1, &problem);
     if (!problem.isEmpty()) {
         *error = problem;
         return std::nullopt;
     }
+#endif
     if (body.isEmpty() || body.size() > kLargestEntry) {
-        *error = QStringLiteral("%1 is damaged (%2 bytes)").arg(EntryPath(name)).arg(body.size());
+        *error = QStringLiteral("%1 is damaged (%2 bytes)").arg(path).arg(body.size());
+        return std::nullopt;
+    }
+    const auto submission = ParseSubmissionBody(body);
+    if (!submission) {
+        *error = QStringLiteral("%1 is not a frame entry").arg(path);
+        return std::nullopt;
+    }
+    if (EntryName(*submission) != name) {
+        *error = QStringLiteral("%1 does not match its name").arg(path);
         return std::nullopt;
     }
     return body;

@@ -72,6 +72,31 @@ QByteArray FormEncode(const FormFields& fields) {
     return out;
 }
 
+std::optional<SidsSubmission> ParseSubmissionBody(QByteArrayView body) {
+    SidsSubmission submission;
+    QString* const values[] = {&submission.noradID,  &submission.source,  &submission.timestamp,
+                               &submission.frame,    &submission.locator, &submission.longitude,
+                               &submission.latitude, &submission.version};
+    const QList<QByteArray> parts = body.toByteArray().split('&');
+    if (parts.size() != static_cast<qsizetype>(std::size(values))) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const qsizetype equals = parts[i].indexOf('=');
+        if (equals < 0) {
+            return std::nullopt;
+        }
+        QByteArray value = parts[i].sliced(equals + 1);
+        value.replace('+', ' ');
+        *values[i] = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    }
+    // Only the program's own encoding reads back: names, order and escapes all as written.
+    if (FormEncode(SubmissionFields(submission)) != body) {
+        return std::nullopt;
+    }
+    return submission;
+}
+
 std::optional<QDateTime> TimestampRecordTime(QByteArrayView payload) {
     if (auto milliseconds = TimestampRecordMilliseconds(BytesOf(payload))) {
         return QDateTime::fromMSecsSinceEpoch(*milliseconds, QTimeZone::utc());

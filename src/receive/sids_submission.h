@@ -35,6 +35,10 @@ FormFields SubmissionFields(const SidsSubmission& submission);
 // the request body and as the URL's query.
 QByteArray FormEncode(const FormFields& fields);
 
+// The submission whose FormEncode(SubmissionFields(...)) is exactly `body`; nothing for any
+// other text.
+std::optional<SidsSubmission> ParseSubmissionBody(QByteArrayView body);
+
 // The time a timestamp record gives (the bytes after its command byte): the binary form of
 // 8 bytes of big-endian milliseconds since 1970, or the text "YYYY-MM-DD HH:MM:SS.mmm UTC".
 // Nothing for any other content.

@@ -7,13 +7,18 @@
 #include <utility>
 
 #include "keldar_version.h"
+#include "shown_text.h"
 
 namespace keldar {
 
 namespace {
 
-constexpr qint64 kLargestAnswerRead = 4 * 1024;
-constexpr qint64 kAnswerBufferBytes = 64 * 1024;
+constexpr qint64 kLargestAnswerRead = qint64{4} * 1024;  // what is kept of an answer
+// What is read of an answer at most, whatever its framing: past it the connection is closed and
+// the answer judged by its status.
+constexpr qint64 kAnswerBufferBytes = qint64{64} * 1024;
+// Attempts of one frame that may end without a complete answer before it is set aside.
+constexpr int kMostIncompleteAnswers = 3;
 
 bool AsksToTryLater(int status) {
     return status == 408 || status == 429;  // Request Timeout, Too Many Requests
@@ -93,12 +98,13 @@ bool SidsUploader::Start(QString* error) {
 
 SidsSpool::AddResult SidsUploader::Share(QByteArrayView frame, const QDateTime& time,
                                          QString* error) {
-    if (!m_started || m_stopped) {
+    if (!m_started || m_spoolBroken) {
         *error = QStringLiteral("sharing is off");
         return SidsSpool::AddResult::Failed;
     }
     const auto result = m_spool.Add(MakeSubmission(m_settings, frame, time), error);
-    if (result == SidsSpool::AddResult::Added && !m_reply && !m_retryTimer.isActive()) {
+    if (result == SidsSpool::AddResult::Added && !m_stopped && !m_reply &&
+        !m_retryTimer.isActive()) {
         SendNext();
     }
     return result;
@@ -137,6 +143,8 @@ void SidsUploader::SendNext() {
                          QNetworkRequest::ManualRedirectPolicy);
     m_replyEntry = name;
     m_timedOut = false;
+    m_answerTooLong = false;
+    m_answerBytes = 0;
     m_answerStart.clear();
     m_reply = m_network.post(request, *body);
     // However long the server's answer, only its start is kept: the network layer holds at
@@ -157,6 +165,14 @@ void SidsUploader::KeepAnswerStart() {
             m_answerStart +=
                 part.first(std::min(part.size(), kLargestAnswerRead - m_answerStart.size()));
         }
+        m_answerBytes += part.size();
+        if (m_answerBytes > kAnswerBufferBytes && !m_answerTooLong) {
+            // An answer without a length (or a false one) could go on for ever: the status and
+            // the start are all that is used of it, so it is judged as if it ended here.
+            m_answerTooLong = true;
+            m_reply->abort();
+            return;
+        }
     }
 }
 
@@ -173,7 +189,19 @@ void SidsUploader::OnReplyFinished() {
         QString::number(status) + QLatin1Char(' ') +
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (m_timedOut) {
-        Fail(name, QStringLiteral("no answer within ") + Seconds(m_timings.requestTimeout));
+        NoCompleteAnswer(name,
+                         QStringLiteral("no answer within ") + Seconds(m_timings.requestTimeout));
+        return;
+    }
+    if (status >= 300 && status <= 399) {
+        // The configured address is wrong: sending again would only get the same answer.
+        const QByteArray location = reply->rawHeader("Location");
+        Stop(QStringLiteral("the server answered ") + ShownText(statusText.trimmed()) +
+                 (location.isEmpty()
+                      ? QString()
+                      : QStringLiteral(" to ") + QuotedText(QString::fromUtf8(location), 256)) +
+                 QStringLiteral("; change the server address"),
+             /*spoolBroken=*/false);
         return;
     }
     if (status >= 200 && status <= 299) {
@@ -184,6 +212,7 @@ void SidsUploader::OnReplyFinished() {
             return;
         }
         m_failures = 0;
+        m_incompleteAnswers.remove(name);
         ++m_sharedCount;
         emit EntryFinished(name, Outcome::Sent, statusText.trimmed());
         SendNext();
@@ -201,6 +230,7 @@ void SidsUploader::OnReplyFinished() {
             return;
         }
         m_failures = 0;
+        m_incompleteAnswers.remove(name);
         ++m_refusedCount;
         emit EntryFinished(name, Outcome::Refused, answer);
         SendNext();
@@ -208,6 +238,28 @@ void SidsUploader::OnReplyFinished() {
     }
     Fail(name, status > 0 ? QStringLiteral("server answered ") + statusText.trimmed()
                           : reply->errorString());
+}
+
+void SidsUploader::NoCompleteAnswer(const QString& name, const QString& reason) {
+    if (++m_incompleteAnswers[name] < kMostIncompleteAnswers) {
+        Fail(name, reason);
+        return;
+    }
+    m_incompleteAnswers.remove(name);
+    const QString answer = QStringLiteral(
+                               "no complete answer three times (last: %1); the "
+                               "server may have stored it")
+                               .arg(reason);
+    QString error;
+    if (!m_spool.SetAside(name, answer, &error)) {
+        Stop(error);
+        return;
+    }
+    ++m_refusedCount;
+    // The server is slow: the next frame waits as after any failure.
+    ++m_failures;
+    m_retryTimer.start(RetryDelay(m_failures, m_timings));
+    emit EntryFinished(name, Outcome::Refused, answer);
 }
 
 void SidsUploader::Fail(const QString& name, const QString& reason) {
@@ -218,8 +270,9 @@ void SidsUploader::Fail(const QString& name, const QString& reason) {
                        reason + QStringLiteral("; trying again in ") + Seconds(delay));
 }
 
-void SidsUploader::Stop(const QString& reason) {
+void SidsUploader::Stop(const QString& reason, bool spoolBroken) {
     m_stopped = true;
+    m_spoolBroken = m_spoolBroken || spoolBroken;
     m_retryTimer.stop();
     emit Stopped(reason);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -30,8 +31,12 @@ std::chrono::milliseconds RetryDelay(int failures, const SidsTimings& timings);
 // Shares received frames with a SiDS server: each frame is spooled first, then POSTed, the
 // oldest first and one request at a time. A 2xx answer removes the entry; a 4xx answer (other
 // than 408 and 429, which ask to try later) sets it aside with the answer; anything else is
-// tried again after a growing wait. Redirects are not followed (a POST redirected would
-// arrive as a GET without its fields) and certificate errors are never ignored.
+// tried again after a growing wait. Only the start of an answer is read (its status decides);
+// an answer not complete within the time-out counts as a failed attempt, and a frame that met
+// this three times is set aside (the server may have stored it, so it may have it more than
+// once). Redirects are not followed (a POST redirected would arrive as a GET
+// without its fields): they stop the sending until the address is changed, and the frames stay
+// in the spool. Certificate errors are never ignored.
 class SidsUploader : public QObject {
     Q_OBJECT
 
@@ -55,6 +60,7 @@ public:
     // Frames the server refused for good, since Start; each is kept with its answer.
     qsizetype refusedCount() const { return m_refusedCount; }
     qsizetype waitingCount() const { return m_spool.waitingCount(); }
+    // Nothing more is sent (the spool cannot be written or the server points elsewhere).
     bool stopped() const { return m_stopped; }
     SidsSpool& spool() { return m_spool; }
     const SharingSettings& settings() const { return m_settings; }
@@ -66,7 +72,9 @@ signals:
                        const QString& detail);
     // Nothing is waiting any more and no request is under way.
     void Drained();
-    // Sharing had to stop (the spool cannot be written); frames already spooled stay there.
+    // Sending had to stop: the spool cannot be written (then nothing more is spooled either),
+    // or the server answered with a redirect (frames are still spooled). Frames already
+    // spooled stay there.
     void Stopped(const QString& reason);
 
 private:
@@ -74,7 +82,8 @@ private:
     void OnReplyFinished();
     void KeepAnswerStart();
     void Fail(const QString& name, const QString& reason);
-    void Stop(const QString& reason);
+    void NoCompleteAnswer(const QString& name, const QString& reason);
+    void Stop(const QString& reason, bool spoolBroken = true);
 
     SharingSettings m_settings;
     SidsSpool m_spool;
@@ -83,7 +92,11 @@ private:
     QPointer<QNetworkReply> m_reply;
     QString m_replyEntry;
     QByteArray m_answerStart;  // the first bytes of the server's answer
+    qint64 m_answerBytes = 0;  // all the answer's bytes that arrived
     bool m_timedOut = false;
+    bool m_answerTooLong = false;
+    // Attempts per entry that ended without a complete answer.
+    QHash<QString, int> m_incompleteAnswers;
     QTimer m_requestTimer;
     QTimer m_retryTimer;
     int m_failures = 0;
@@ -91,6 +104,7 @@ private:
     qsizetype m_refusedCount = 0;
     bool m_started = false;
     bool m_stopped = false;
+    bool m_spoolBroken = false;
 };
 
 // The time a frame is shared with: that of the timestamp record before it when it gives one,

@@ -100,6 +100,20 @@ TEST(DecodeCommand, TimestampFieldIsQuotedAndConvertedToUtf8) {
          "line\xE2\x90\x8A"
          "break\xE2\x90\x8D!\xE2\x90\x9B?"},
         {"tab\there", "tab\there"},
+        // C1 codes (0x9B is CSI) as U+FFFD: a terminal never receives a control sequence.
+        {"\x9B"
+         "2J\x85\xA0",
+         "\xEF\xBF\xBD"
+         "2J\xEF\xBF\xBD\xC2\xA0"},
+        // A field a spreadsheet would take for a formula starts with a quote.
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"=a,b", "\"'=a,b\""},
+        {"\r=1", "\xE2\x90\x8D=1"},  // a CR is shown as its picture, which is no formula
+        {"a=1", "a=1"},
     };
     for (const Case& c : cases) {
         // Padded to 27 characters with blanks, which the field drops again.
@@ -216,6 +230,27 @@ TEST(DecodeCommand, AnEmptyCaptureNameIsAFileThatCannotBeOpened) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("keldar-decode: \"\": "), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\n1,,5,"), std::string::npos);
+
+    // When no capture could be opened, nothing is written: not even the CSV header, nor over
+    // an output file that is there.
+    for (const char* selector : {"--csv", "--raw", "--frame-log"}) {
+        Result none = RunWith({selector, "", "/nonexistent/keldar.kss"});
+        EXPECT_EQ(none.status, 1);
+        EXPECT_EQ(none.out, "") << selector;
+    }
+    // A name's control codes are shown, never obeyed.
+    Result named =
+        RunWith({"/nonexistent/\x1B[2J\xC2\x9B"
+                 "0m\xC3\xA9.kss"});
+    EXPECT_NE(named.err.find("keldar-decode: /nonexistent/\xE2\x90\x9B[2J\xEF\xBF\xBD"
+                             "0m\xC3\xA9.kss: "),
+              std::string::npos)
+        << named.err;
+    const std::filesystem::path kept = a.dir() / "kept.csv";
+    WriteFile(kept, "keep me\n");
+    Result toFile = RunWith({"-o", kept.string(), ""});
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_EQ(ReadFile(kept), "keep me\n");
 }
 
 TEST(DecodeCommand, JsonLinesOneObjectPerBeacon) {

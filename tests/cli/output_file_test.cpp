@@ -96,6 +96,41 @@ TEST(OutputFile, ALinkStaysAndTheFileItPointsToGetsTheOutput) {
     EXPECT_TRUE(fs::is_symlink(dir / "capture-link.csv"));
 }
 
+TEST(OutputFile, LinkOfSomeoneElseInAStickyFolderIsNotFollowed) {
+    // As the kernel protects such links: in a sticky folder anyone may write to, a link is
+    // followed only by its owner, or when the folder's owner owns it too.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to someone else";
+    }
+    TempCapture capture(Beacons(1));
+    const fs::path dir = capture.dir();
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteFile(dir / "victim.txt", "keep me\n");
+    const uid_t someoneElse = 4242;
+    for (const char* name : {"existing.csv", "dangling.csv"}) {
+        const fs::path link = shared / name;
+        fs::create_symlink(
+            name == std::string_view("existing.csv") ? dir / "victim.txt" : dir / "new.csv", link);
+        ASSERT_EQ(::lchown(link.c_str(), someoneElse, someoneElse), 0);
+        Result run = RunWith({"-o", link.string(), capture.path()});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find("a link of someone else in a sticky folder"), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(ReadFile(dir / "victim.txt"), "keep me\n");
+    EXPECT_FALSE(fs::exists(dir / "new.csv"));
+
+    // The folder's owner's links, and one's own, are followed as before.
+    const fs::path own = shared / "own.csv";
+    fs::create_symlink(dir / "victim.txt", own);
+    Result run = RunWith({"-o", own.string(), capture.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "victim.txt"), RunWith({capture.path()}).out);
+}
+
 // A device of the null kind to write into. Run as root, a fault here would replace the device
 // itself, so root gets a copy of /dev/null in the test's directory; anyone else cannot
 // replace /dev/null and gets that.

@@ -13,8 +13,7 @@
 namespace keldar::testing {
 
 // Runs one decode pass over `bytes` written to a temporary capture file.
-inline DecodeOutcome DecodeBytes(const Bytes& bytes, DecodingState& state,
-                                 RecordingSink& sink) {
+inline DecodeOutcome DecodeBytes(const Bytes& bytes, DecodingState& state, RecordingSink& sink) {
     TempCapture capture(bytes);
     return DecodeCaptureFile(capture.path(), state, sink);
 }

@@ -5,6 +5,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "capture_builder.h"
 
 namespace keldar::testing {
@@ -47,6 +53,19 @@ TEST(CaptureRecorder, NamedAfterItsUtcStartAndNeverOverAnExistingFile) {
     EXPECT_EQ(ReadAll(existing.fileName()), "keep me");
 }
 
+TEST(CaptureRecorder, LinkAtTheNameIsPassedOverLikeAFile) {
+    // Dangling or not, a link is left alone and never written through.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("elsewhere");
+    ASSERT_TRUE(QFile::link(target, dir.filePath("keldar-20240517-120000Z.kss")));
+    CaptureRecorder recorder(dir.path());
+    QString error;
+    ASSERT_TRUE(recorder.Start(Utc("2024-05-17T12:00:00.000"), error)) << error.toStdString();
+    EXPECT_EQ(recorder.CurrentPath(), dir.filePath("keldar-20240517-120000Z-2.kss"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 TEST(CaptureRecorder, EveryAppendIsOnDiskAndANewFileStartsAtUtcMidnight) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -69,6 +88,63 @@ TEST(CaptureRecorder, EveryAppendIsOnDiskAndANewFileStartsAtUtcMidnight) {
     recorder.Close();
     EXPECT_TRUE(recorder.CurrentPath().isEmpty());
 }
+
+#ifndef Q_OS_WIN
+// Files of this process cannot grow past `bytes` while it lives: writes past it fail as on a
+// full disk ("File too large" instead of "No space left on device").
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
+TEST(CaptureRecorder, FullDiskCutsTheRecordBackAndSaysSoOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CaptureRecorder recorder(dir.path());
+    QString message;
+    ASSERT_TRUE(recorder.Start(Utc("2024-05-17T12:00:00.000"), message));
+    const QString path = recorder.CurrentPath();
+    const QDateTime at = Utc("2024-05-17T12:00:01.000");
+    const Bytes a = KissRecord(Bytes{0x00, 1, 2, 3, 4, 5, 6, 7, 8});
+    const Bytes d = KissRecord(Bytes{0x00, 9});
+    ASSERT_TRUE(recorder.Append(a, at, message));
+    EXPECT_TRUE(message.isEmpty());
+    {
+        // Room for half of the next record only.
+        FileSizeLimit full(a.size() + 5);
+        std::vector<QString> messages;
+        for (int i = 0; i < 3; ++i) {
+            message.clear();
+            EXPECT_FALSE(recorder.Append(a, at, message));
+            messages.push_back(message);
+            EXPECT_EQ(ReadAll(path), AsBytes(a)) << "frame " << i;
+        }
+        EXPECT_TRUE(messages[0].startsWith("Cannot write the capture " + path + ": File too large"))
+            << messages[0].toStdString();
+        EXPECT_EQ(messages[1], QString());
+        EXPECT_EQ(messages[2], QString());
+    }
+    message.clear();
+    ASSERT_TRUE(recorder.Append(d, at, message));
+    EXPECT_EQ(message, "Recording again into " + path + "; 3 frames were lost");
+    EXPECT_EQ(recorder.CurrentPath(), path);
+    EXPECT_EQ(ReadAll(path), AsBytes(a) + AsBytes(d));
+}
+#endif
 
 TEST(CaptureRecorder, CaptureThatReceivedNothingIsRemovedAtTheEnd) {
     QTemporaryDir dir;

@@ -242,6 +242,32 @@ TEST(LiveReceiver, ReconnectsWithADoublingWaitAndStartsOverAfterAConnection) {
     reception.receiver.Stop();
 }
 
+TEST(LiveReceiver, ModemThatClosesAtOnceIsTriedLessAndLessOften) {
+    // Only a connection that delivered a record (or stayed up) starts the waiting over.
+    QTemporaryDir dir;
+    FakeModem modem;
+    modem.SetDropAtOnce(true);
+    Reception reception;
+    reception.receiver.Client().SetTiming(
+        {.firstRetry = 20ms, .longestRetry = 80ms, .connectTimeout = 2s, .provenAfter = 10s});
+    QString error;
+    ASSERT_TRUE(reception.receiver.Start("127.0.0.1", modem.Port(), dir.path(), error));
+    std::vector<std::chrono::milliseconds> waits;
+    ASSERT_TRUE(RunUntil([&] {
+        waits.clear();
+        for (const ConnectionStatus& s : reception.statuses) {
+            if (s.state == State::WaitingToReconnect) {
+                waits.push_back(s.retryIn);
+            }
+        }
+        return waits.size() >= 4;
+    }));
+    EXPECT_GE(modem.Connections(), 3);
+    EXPECT_EQ(std::vector(waits.begin(), waits.begin() + 4),
+              (std::vector<std::chrono::milliseconds>{20ms, 40ms, 80ms, 80ms}));
+    reception.receiver.Stop();
+}
+
 TEST(LiveReceiver, WithoutReconnectionTheFirstCloseEndsIt) {
     QTemporaryDir dir;
     {

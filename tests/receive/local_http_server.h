@@ -54,6 +54,10 @@ public:
     // Answers only after this many milliseconds, to see whether requests overlap.
     void SetAnswerDelay(int milliseconds) { m_answerDelay = milliseconds; }
     void SetAnswerBody(QByteArray body) { m_answerBody = std::move(body); }
+    // Header lines added to every answer, each ending in "\r\n" ("Location: ...\r\n").
+    void SetAnswerHeaders(QByteArray headers) { m_answerHeaders = std::move(headers); }
+    // Answers in chunks that never end, as fast as the client takes them.
+    void SetEndlessAnswer(bool on) { m_endless = on; }
     // Called with each request's body as it arrives.
     void OnRequest(std::function<void(const QByteArray&)> observer) {
         m_observer = std::move(observer);
@@ -134,13 +138,25 @@ private:
 
     void Answer(QTcpSocket& socket, int status) {
         const QByteArray reason = status == 201   ? "Created"
+                                  : status == 301 ? "Moved Permanently"
                                   : status == 400 ? "Bad Request"
                                   : status == 500 ? "Internal Server Error"
                                                   : "Status";
-        socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                     "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                     QByteArray::number(m_answerBody.size()) + "\r\nConnection: close\r\n\r\n" +
-                     m_answerBody);
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                                "\r\nContent-Type: text/plain\r\n" + m_answerHeaders;
+        if (m_endless) {
+            socket.write(head + "Transfer-Encoding: chunked\r\n\r\n");
+            const QByteArray chunk =
+                QByteArray::number(16 * 1024, 16) + "\r\n" + QByteArray(16 * 1024, 'x') + "\r\n";
+            QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [&socket, chunk] {
+                if (socket.bytesToWrite() < 4 * chunk.size()) {
+                    socket.write(chunk);
+                }
+            });
+            return;
+        }
+        socket.write(head + "Content-Length: " + QByteArray::number(m_answerBody.size()) +
+                     "\r\nConnection: close\r\n\r\n" + m_answerBody);
         socket.disconnectFromHost();
     }
 
@@ -152,6 +168,8 @@ private:
     int m_otherwise = 201;
     int m_answerDelay = 0;
     QByteArray m_answerBody;
+    QByteArray m_answerHeaders;
+    bool m_endless = false;
     std::function<void(const QByteArray&)> m_observer;
     int m_unanswered = 0;
     int m_mostUnanswered = 0;

@@ -117,6 +117,28 @@ TEST(ReceiveCommand, QuietWritesOnlyTheCapture) {
     EXPECT_EQ(received.err.find(": frame 5"), std::string::npos) << received.err;
 }
 
+TEST(ReceiveCommand, ReceivedTextInAMessageIsShortAndCannotDriveATerminal) {
+    // A long timestamp text with a C1 CSI (0x9B) in it.
+    std::string text =
+        "\x9B"
+        "2J";
+    text += std::string(60000, 'x');
+    Bytes stream = KissRecord(TextTimestampContent(text));
+    Append(stream, BeaconBuilder().Record());
+    QTemporaryDir dir;
+    OneShotModem modem(stream, true);
+    Result received =
+        Receive({"--quiet", "--once", "-d", dir.path().toStdString(), modem.Address()});
+    EXPECT_EQ(received.status, 0) << received.err;
+    const std::size_t start = received.err.find(": frame 1, 270 bytes on channel 0, ");
+    ASSERT_NE(start, std::string::npos) << received.err;
+    const std::string line = received.err.substr(start, received.err.find('\n', start) - start);
+    EXPECT_EQ(line,
+              ": frame 1, 270 bytes on channel 0, \xEF\xBF\xBD"
+              "2J" +
+                  std::string(61, 'x') + "\xE2\x80\xA6");
+}
+
 TEST(ReceiveCommand, OnceWithoutAConnectionFailsWithTheReason) {
     QTemporaryDir dir;
     std::string address;

@@ -166,8 +166,10 @@ TEST(ReceiveSharing, OnceEndsAfterABoundedWaitAndTheNextRunSendsWhatWasLeft) {
     QTemporaryDir dir;
     Modem modem(APass());
 
+    // Time-outs long enough that no frame meets its third one (and is set aside) in the wait.
+    const SharingTuning stalling{{50ms, 200ms, 700ms}, 1500ms};
     Result stalled =
-        Receive(Sharing(url, {"-d", dir.path().toStdString(), modem.Address()}), kQuick);
+        Receive(Sharing(url, {"-d", dir.path().toStdString(), modem.Address()}), stalling);
     EXPECT_EQ(stalled.status, 0) << stalled.err;
     EXPECT_NE(stalled.err.find("not shared yet 2024-05-17T12:00:01.000Z: no answer within"),
               std::string::npos)

@@ -242,11 +242,12 @@ void SidsSubmissionTest::linesForTheUser() {
     QCOMPARE(
         keldar::OutcomeLine(name, Outcome::Sent, QStringLiteral("201 Created"), "spool/refused"),
         QStringLiteral("shared 2024-05-17T12:34:56.789Z: 201 Created"));
-    QCOMPARE(keldar::OutcomeLine(name, Outcome::Refused,
-                                 QStringLiteral("400 Bad Request\r\nno\x1b]0;x\x07\x7f"),
-                                 "spool/refused"),
-             QStringLiteral("refused 2024-05-17T12:34:56.789Z (kept in spool/refused): "
-                            "400 Bad Request - no\u241b]0;x\u2407\u2421"));
+    QCOMPARE(
+        keldar::OutcomeLine(name, Outcome::Refused,
+                            QStringLiteral("400 Bad Request\r\nno\x1b]0;x\x07\x7f\u009b2J\u00a0"),
+                            "spool/refused"),
+        QStringLiteral("refused 2024-05-17T12:34:56.789Z (kept in spool/refused): "
+                       "400 Bad Request - no\u241b]0;x\u2407\u2421\ufffd2J\u00a0"));
     QCOMPARE(keldar::OutcomeLine(name, Outcome::WillRetry,
                                  QStringLiteral("Connection refused; trying again in 10 s"),
                                  "spool/refused"),

@@ -69,6 +69,22 @@ a6JpBiZnARuB1svRLTrHlsv89/Pxyvle3/R/mbepGooZIzWFpzax9yCQ
 -----END PRIVATE KEY-----
 )";
 
+// Starts the uploader and shares the one-byte frames 1, 2, ... `frames`, dated At(1), At(2), ...
+bool StartAndShare(SidsUploader& uploader, int frames) {
+    QString error;
+    if (!uploader.Start(&error)) {
+        qWarning() << error;
+        return false;
+    }
+    for (int i = 1; i <= frames; ++i) {
+        if (uploader.Share(QByteArray(1, static_cast<char>(i)), At(i), &error) !=
+            AddResult::Added) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QList<Outcome> Outcomes(const QSignalSpy& spy) {
     QList<Outcome> outcomes;
     for (const auto& arguments : spy) {
@@ -87,6 +103,11 @@ private slots:
     void refusedFrameIsSetAsideAndTheNextIsSent();
     void failedAttemptIsRetriedUntilTheServerAccepts_data();
     void failedAttemptIsRetriedUntilTheServerAccepts();
+    void answerIsReadOnlyAsFarAsItsStart_data();
+    void answerIsReadOnlyAsFarAsItsStart();
+    void unansweredFrameIsSetAsideAfterThreeTimeOuts();
+    void redirectStopsSendingAndKeepsTheFrames();
+    void onlyEntriesTheProgramWroteAreSent();
     void restartSendsWhatWasLeftAndNothingTwice();
     void oneRequestAtATimeOldestFirst();
     void nothingIsSentWithoutTheStationFields();
@@ -143,10 +164,8 @@ void SidsUploaderTest::refusedFrameIsSetAsideAndTheNextIsSent() {
     const QString answer = "400 Bad Request\nframe too short " + QString(4096 - 16, u'x');
     SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QVERIFY(StartAndShare(uploader, 2));
     QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
-    QCOMPARE(uploader.Share("\x02", At(2), &error), AddResult::Added);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
 
     QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::Refused, Outcome::Sent}));
@@ -198,6 +217,150 @@ void SidsUploaderTest::failedAttemptIsRetriedUntilTheServerAccepts() {
     QCOMPARE(server.accepted(), QList<QByteArray>{ExpectedBody("C001", 1)});
     QCOMPARE(uploader.waitingCount(), 0);
     QCOMPARE(uploader.sharedCount(), 1);
+}
+
+void SidsUploaderTest::answerIsReadOnlyAsFarAsItsStart_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("detail");  // how it starts
+    QTest::newRow("201") << 201 << Outcome::Sent << "201 Created";
+    QTest::newRow("400") << 400 << Outcome::Refused << "400 Bad Request\nxxxx";
+    QTest::newRow("500") << 500 << Outcome::WillRetry << "server answered 500";
+}
+
+void SidsUploaderTest::answerIsReadOnlyAsFarAsItsStart() {
+    // An answer in chunks that never ends is judged by its status once its start is read, long
+    // before the time-out: it is not read on (the benchmark shows the memory this keeps flat).
+    QFETCH(int, status);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, detail);
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    server.SetAnswers({}, status);
+    server.SetEndlessAnswer(true);
+    SidsUploader uploader(Station(server.url()), NewSpool(), {5000ms, 5000ms, 5000ms});
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QVERIFY(StartAndShare(uploader, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
+
+    QCOMPARE(Outcomes(finished).first(), outcome);
+    const QString said = finished[0].at(2).toString();
+    QVERIFY2(said.startsWith(detail), qPrintable(said.left(100)));
+    QVERIFY2(said.size() < 4200, qPrintable(QString::number(said.size())));
+}
+
+void SidsUploaderTest::unansweredFrameIsSetAsideAfterThreeTimeOuts() {
+    // The server may have stored a frame it never answered: it is tried again, but only three
+    // times, so that one frame cannot hold up the others for ever.
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    const int hang = LocalHttpServer::kHang;
+    server.SetAnswers({hang, hang, hang}, 201);
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QVERIFY(StartAndShare(uploader, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(uploader.sharedCount(), 1, kWait);
+
+    QCOMPARE(Outcomes(finished), (QList<Outcome>{Outcome::WillRetry, Outcome::WillRetry,
+                                                 Outcome::Refused, Outcome::Sent}));
+    QVERIFY2(finished[2].at(2).toString().startsWith(
+                 QLatin1String("no complete answer three times (last: no answer within 0.5 s)")),
+             qPrintable(finished[2].at(2).toString()));
+    QCOMPARE(server.accepted(), QList<QByteArray>{ExpectedBody("02", 2)});
+    QCOMPARE(uploader.refusedCount(), 1);
+    const auto refused = uploader.spool().Refused();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0].answer, finished[2].at(2).toString());
+}
+
+void SidsUploaderTest::redirectStopsSendingAndKeepsTheFrames() {
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    server.SetAnswers({301}, 201);
+    server.SetAnswerHeaders("Location: https://db.example.org/api/\x1b[2J\r\n");
+    SidsUploader uploader(Station(server.url()), NewSpool(), kQuick);
+    QSignalSpy stopped(&uploader, &SidsUploader::Stopped);
+    QVERIFY(StartAndShare(uploader, 1));
+    QString error;
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, kWait);
+
+    QCOMPARE(stopped[0].at(0).toString(),
+             QString::fromUtf8("the server answered 301 Moved Permanently to "
+                               "https://db.example.org/api/\u241b[2J; change the server address"));
+    QVERIFY(uploader.stopped());
+    // Frames received meanwhile are kept for when the address is mended.
+    QCOMPARE(uploader.Share("\x02", At(2), &error), AddResult::Added);
+    QTest::qWait(3 * kQuick.firstRetry.count());
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(uploader.waitingCount(), 2);
+    QCOMPARE(uploader.sharedCount(), 0);
+}
+
+void SidsUploaderTest::onlyEntriesTheProgramWroteAreSent() {
+    // Files named like entries that the program did not write are set aside with a reason,
+    // never sent: a link could otherwise post any file the station's user can read.
+    LocalHttpServer server;
+    QVERIFY(server.Listen());
+    const QString spool = NewSpool();
+    QVERIFY(QDir().mkpath(spool));
+    const QString secret = m_root.filePath(QStringLiteral("secret"));
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::WriteOnly));
+    secretFile.write("password=hunter2");
+    secretFile.close();
+    // A genuine entry's body, to copy under the wrong name and to link to.
+    const auto genuine = keldar::MakeSubmission(Station(server.url()), "\x05", At(5));
+    const QByteArray genuineBody = keldar::FormEncode(keldar::SubmissionFields(genuine));
+    const QString genuineCopy = m_root.filePath(QStringLiteral("genuine"));
+    QFile copy(genuineCopy);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(genuineBody);
+    copy.close();
+
+    struct Foreign {
+        const char* hash;
+        QString linkTo;  // empty: a file holding `body`
+        QByteArray body;
+        const char* reason;
+    };
+    const Foreign foreign[] = {
+        {"00000000000000000000000000000001", secret, {}, "not a regular file"},
+        {"00000000000000000000000000000002", genuineCopy, {}, "not a regular file"},
+        {"00000000000000000000000000000003", {}, genuineBody, "does not match its name"},
+        {"00000000000000000000000000000004", {}, "password=hunter2", "not a frame entry"},
+        {"00000000000000000000000000000005", {}, {}, "damaged"},
+        {"00000000000000000000000000000006", {}, QByteArray(1 << 20, 'x'), "damaged"},
+    };
+    for (const Foreign& f : foreign) {
+        const QString path = spool + QStringLiteral("/20240517T123400000Z-") +
+                             QLatin1String(f.hash) + QStringLiteral(".sids");
+        if (!f.linkTo.isEmpty()) {
+            QVERIFY(QFile::link(f.linkTo, path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(f.body);
+        }
+    }
+    SidsUploader uploader(Station(server.url()), spool, kQuick);
+    QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
+    QSignalSpy drained(&uploader, &SidsUploader::Drained);
+    QString error;
+    QVERIFY2(uploader.Start(&error), qPrintable(error));
+    drained.clear();
+    QCOMPARE(uploader.Share("\x05", At(5), &error), AddResult::Added);
+    QTRY_VERIFY_WITH_TIMEOUT(!drained.isEmpty(), kWait);
+
+    QCOMPARE(server.accepted(), QList<QByteArray>{genuineBody});
+    QCOMPARE(uploader.sharedCount(), 1);
+    QCOMPARE(uploader.refusedCount(), std::size(foreign));
+    const auto refused = uploader.spool().Refused();
+    QCOMPARE(refused.size(), std::size(foreign));
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        QVERIFY2(refused[i].answer.contains(QLatin1String(foreign[i].reason)),
+                 qPrintable(refused[i].answer));
+    }
+    QCOMPARE(secretFile.size(), 16);  // the link moved, its target untouched
 }
 
 void SidsUploaderTest::restartSendsWhatWasLeftAndNothingTwice() {
@@ -293,9 +456,7 @@ void SidsUploaderTest::certificateErrorsAreNeverIgnored() {
     const QUrl url(QStringLiteral("https://127.0.0.1:%1/api/telemetry/").arg(server.serverPort()));
     SidsUploader uploader(Station(url), NewSpool(), kQuick);
     QSignalSpy finished(&uploader, &SidsUploader::EntryFinished);
-    QString error;
-    QVERIFY2(uploader.Start(&error), qPrintable(error));
-    QCOMPARE(uploader.Share("\x01", At(1), &error), AddResult::Added);
+    QVERIFY(StartAndShare(uploader, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kWait);
     QCOMPARE(Outcomes(finished).first(), Outcome::WillRetry);
     QCOMPARE(uploader.waitingCount(), 1);

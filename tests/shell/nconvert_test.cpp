@@ -64,6 +64,33 @@ QByteArray WithField(QByteArray bytes, int offset, int width, qint64 value) {
     return bytes;
 }
 
+// An 8-bit bitmap of two colours, run-length coded (RLE8) with `data`; `imageBytes` is the
+// header's size of the pixel data (0 is allowed for uncompressed bitmaps only).
+QByteArray Rle8Bitmap(int width, int height, const QByteArray& data, qint64 imageBytes) {
+    QByteArray bytes(14 + 40 + 8, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    bytes = WithField(bytes, 2, 4, bytes.size() + data.size());
+    bytes = WithField(bytes, 10, 4, bytes.size());
+    bytes = WithField(bytes, 14, 4, 40);
+    bytes = WithField(bytes, 18, 4, width);
+    bytes = WithField(bytes, 22, 4, height);
+    bytes = WithField(bytes, 26, 2, 1);
+    bytes = WithField(bytes, 28, 2, 8);
+    bytes = WithField(bytes, 30, 4, 1);  // RLE8
+    bytes = WithField(bytes, 34, 4, imageBytes);
+    bytes = WithField(bytes, 46, 4, 2);         // colours used
+    bytes = WithField(bytes, 58, 4, 0xFFFFFF);  // the second: white
+    return bytes + data;
+}
+
+// Two rows of four pixels: a run of white, end of line, a run of black, end of bitmap.
+const QByteArray kRle8Rows = QByteArray::fromHex(
+    "0401"
+    "0000"
+    "0400"
+    "0001");
+
 }  // namespace
 
 class NconvertTest : public QObject {
@@ -82,6 +109,7 @@ private slots:
     void refusesADamagedOrUnreadableInput_data();
     void refusesADamagedOrUnreadableInput();
     void programReportsARefusal();
+    void linkAtThePngNameIsReplacedNotFollowed();
 
 private:
     QTemporaryDir m_dir;
@@ -239,6 +267,8 @@ void NconvertTest::deletesTheInputOnlyAfterSuccess_data() {
         << QByteArray() << "blocked.bmp" << true << both << 1 << true << false;
     QTest::newRow("input already a PNG")
         << QByteArray() << "self.png" << false << both << 1 << true << false;
+    QTest::newRow("run-length coded, size 0 in its header")
+        << Rle8Bitmap(4, 2, kRle8Rows, 0) << "rle.bmp" << false << both << 0 << false << true;
 }
 
 void NconvertTest::deletesTheInputOnlyAfterSuccess() {
@@ -314,6 +344,18 @@ void NconvertTest::refusesADamagedOrUnreadableInput_data() {
                                       << "compression";
     QTest::newRow("zero width") << WithField(bitmap, 18, 4, 0) << "file"
                                 << "0 x 64";
+    QTest::newRow("run-length data cut short, size 0 in its header")
+        << Rle8Bitmap(4, 2, kRle8Rows.left(4), 0) << "file"
+        << "run-length data ends after 4 of 8 pixels";
+    QTest::newRow("run-length data cut inside a run")
+        << Rle8Bitmap(4, 2, kRle8Rows.left(5), 0) << "file"
+        << "run-length data ends after 4 of 8 pixels";
+    QTest::newRow("run-length data cut short, its size as the header gives")
+        << Rle8Bitmap(4, 2, kRle8Rows.left(4), 4) << "file"
+        << "run-length data ends after 4 of 8 pixels";
+    QTest::newRow("bit fields without their colour masks")
+        << WithField(WithField(bitmap, 30, 4, 3), 28, 2, 16) << "file"
+        << "no colour masks";
     QTest::newRow("directory") << QByteArray() << "directory"
                                << "is a directory";
     QTest::newRow("missing") << QByteArray() << "missing"
@@ -364,6 +406,26 @@ void NconvertTest::programReportsARefusal() {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY(program.exitCode() != 0);
     QVERIFY(program.readAllStandardError().contains("usage:"));
+}
+
+void NconvertTest::linkAtThePngNameIsReplacedNotFollowed() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath("shot.bmp");
+    QVERIFY(Screenshot().save(input, "BMP"));
+    const QString victim = dir.filePath("victim.txt");
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    const QString png = keldar::nconvert::PngPathFor(input);
+    QVERIFY(QFile::link(victim, png));
+
+    const RunResult result = RunConverter(Options(input, {"-quiet"}));
+    QCOMPARE(result.status, 0);
+    QVERIFY(!QFileInfo(png).isSymLink());
+    QCOMPARE(QImage(png).size(), Screenshot().size());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
 }
 
 QTEST_GUILESS_MAIN(NconvertTest)

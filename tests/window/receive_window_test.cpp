@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -22,6 +23,26 @@ QStringList Captures(const QString& folder) {
     return QDir(folder).entryList({"keldar-*.kss"}, QDir::Files);
 }
 
+// A window that receives from a local modem into a capture folder of its workspace.
+struct Station {
+    explicit Station(const QString& folderName = "captures")
+        : folder(workspace.directory.filePath(folderName)),
+          window(workspace.ReceivingServices({"127.0.0.1", modem.Port(), folder})),
+          ui(window) {}
+
+    // File > Receive from Modem..., until the status line says it is receiving.
+    bool Receive() {
+        Find<QAction>(window, "receiveAction")->trigger();
+        return WaitFor([this] { return ui.statusLine->text().startsWith("Receiving from"); });
+    }
+
+    Workspace workspace;
+    Modem modem;
+    QString folder;
+    MainWindow window;
+    WindowControls ui;
+};
+
 }  // namespace
 
 class ReceiveWindowTest : public QObject {
@@ -37,6 +58,9 @@ private slots:
     void statusLineTellsConnectingAndLost();
     void captureFolderThatCannotBeWrittenIsReported();
     void fullTableStartsANewCount();
+    void receptionStartsEmptyAndSaysWhenNothingCame();
+    void endingWhileReceivingAsksFirst();
+    void statusLineKeepsTheStateAndShortensThePath();
     void dialogOffersPresetsAndRemembersTheSettings();
 
 private:
@@ -63,7 +87,8 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     QCOMPARE(captures.size(), 1);
     const QString path = QDir::toNativeSeparators(QDir(folder).filePath(captures[0]));
     const QString address = QString("127.0.0.1:%1").arg(modem.Port());
-    QCOMPARE(ui.statusLine->text(),
+    // The whole text: the line itself shortens the folders of a long path.
+    QCOMPARE(ui.statusLine->WholeText(),
              QString("Receiving from %1 - 0 beacons - %2").arg(address, path));
 
     modem.Send(Pass(3, 100, "2024-05-17 12:00:01.000 UTC"));
@@ -71,7 +96,7 @@ void ReceiveWindowTest::beaconsArriveLiveAndTheGridFollowsTheNewest() {
     QCOMPARE(ui.scrollBar->Max(), 3);
     QCOMPARE(ui.scrollBar->Value(), 3);
     QCOMPARE(ui.ValueBox(1)->text(), QString("102"));
-    QCOMPARE(ui.statusLine->text(),
+    QCOMPARE(ui.statusLine->WholeText(),
              QString("Receiving from %1 - 3 beacons - %2").arg(address, path));
     QCOMPARE(window.SelectedParameter(), 1);
     QVERIFY(WaitFor([&] { return ui.chart->RowCount() == 3; }));
@@ -177,6 +202,79 @@ void ReceiveWindowTest::captureFolderThatCannotBeWrittenIsReported() {
     QCOMPARE(workspace.messages.shown.size(), 1);
     QVERIFY2(workspace.messages.shown[0].startsWith("Cannot create"),
              qPrintable(workspace.messages.shown[0]));
+}
+
+void ReceiveWindowTest::receptionStartsEmptyAndSaysWhenNothingCame() {
+    Station station;
+    const WindowControls& ui = station.ui;
+    station.window.OpenCaptures(
+        {station.workspace.Write("a.kss", Pass(2, 100, "2024-05-17 12:34:56.789 UTC"))});
+    QVERIFY(PassEnds(station.window));
+    QCOMPARE(ui.ValueBox(1)->text(), QString("100"));
+
+    // Nothing received yet: no value of the capture before is shown beside "#1 / 0".
+    QVERIFY(station.Receive());
+    QCOMPARE(ui.counter->text(), QString("#1 / 0"));
+    for (int k = 1; k <= 27; ++k) {
+        QVERIFY2(ui.ValueBox(k)->text().isEmpty(), qPrintable(QString::number(k)));
+    }
+    QCOMPARE(ui.timestamp->text(), QString());
+
+    // The empty capture is removed at Stop: the status line names none.
+    Find<QAction>(station.window, "stopReceivingAction")->trigger();
+    QVERIFY(Captures(station.folder).isEmpty());
+    QCOMPARE(ui.statusLine->text(),
+             QString("Stopped receiving from 127.0.0.1:%1 - nothing was received")
+                 .arg(station.modem.Port()));
+}
+
+void ReceiveWindowTest::endingWhileReceivingAsksFirst() {
+    Station station;
+    MainWindow& window = station.window;
+    RecordingMessages& messages = station.workspace.messages;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(station.Receive());
+    station.modem.Send(Pass(1, 100, ""));
+    QVERIFY(WaitFor([&] { return window.State().BeaconCount == 1; }));
+    const QString question =
+        QString("Receiving from 127.0.0.1:%1. Stop and exit?").arg(station.modem.Port());
+
+    // No: nothing ends, the reception goes on.
+    messages.answers = {false, false};
+    station.ui.exit->trigger();
+    QVERIFY(!window.close());
+    QCOMPARE(messages.asked, (QStringList{question, question}));
+    QVERIFY(window.Receiving());
+    QVERIFY(window.isVisible());
+
+    // Yes: the reception stops with its capture complete, and the window closes.
+    messages.answers = {true};
+    QVERIFY(window.close());
+    QCOMPARE(messages.asked.size(), 3);
+    QVERIFY(!window.Receiving());
+    const QStringList captures = Captures(station.folder);
+    QCOMPARE(captures.size(), 1);
+    QVERIFY(QFileInfo(QDir(station.folder).filePath(captures[0])).size() > 271);
+}
+
+void ReceiveWindowTest::statusLineKeepsTheStateAndShortensThePath() {
+    // Folders long enough to overrun the line.
+    Station station(QString("a-rather-long-folder-name/").repeated(4) + "c");
+    const StatusLine* line = station.ui.statusLine;
+    station.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&station.window));
+    QVERIFY(station.Receive());
+    const QString text = line->text();
+    const QString start =
+        QString("Receiving from 127.0.0.1:%1 - 0 beacons - ").arg(station.modem.Port());
+    QVERIFY2(text.startsWith(start) && text.contains(u'…'), qPrintable(text));
+    QVERIFY(text.endsWith("/" + Captures(station.folder).value(0)));
+    QVERIFY(line->fontMetrics().horizontalAdvance(text) <= line->contentsRect().width());
+    // The line shows its start, not its end.
+    QCOMPARE(line->cursorPosition(), 0);
+    QVERIFY(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
+    Find<QAction>(station.window, "stopReceivingAction")->trigger();
 }
 
 void ReceiveWindowTest::fullTableStartsANewCount() {

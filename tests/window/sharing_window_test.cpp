@@ -74,7 +74,7 @@ void SharingWindowTest::receivedFramesAreSharedAndCounted() {
     QVERIFY(window.Sharing() != nullptr);
     QVERIFY(WaitFor([&] { return station.modem.Connected(); }));
     QVERIFY(WaitFor([&] { return ui.statusLine->text().startsWith("Receiving from"); }));
-    QVERIFY2(ui.statusLine->text().endsWith(
+    QVERIFY2(ui.statusLine->WholeText().endsWith(
                  " - 0 beacons - " + QDir::toNativeSeparators(window.Receiver().CapturePath()) +
                  " - 0 frames shared, 0 waiting"),
              qPrintable(ui.statusLine->text()));

@@ -34,6 +34,7 @@
 #include "option_group.h"
 #include "picture_box.h"
 #include "scroll_bar.h"
+#include "status_line.h"
 
 namespace keldar::testing {
 
@@ -48,7 +49,7 @@ struct WindowControls {
     QCheckBox* bars = Find<QCheckBox>(window, "barsCheckBox");
     QLabel* timestamp = Find<QLabel>(window, "timestampLabel");
     QPushButton* screenshotButton = Find<QPushButton>(window, "screenshotButton");
-    QLineEdit* statusLine = Find<QLineEdit>(window, "statusLine");
+    StatusLine* statusLine = Find<StatusLine>(window, "statusLine");
     QLineEdit* counter = Find<QLineEdit>(window, "counter");
     toolkit::ScrollBar* scrollBar = Find<toolkit::ScrollBar>(window, "beaconScrollBar");
     toolkit::PictureBox* canvas = Find<toolkit::PictureBox>(window, "screenshotCanvas");
@@ -106,6 +107,14 @@ class RecordingMessages : public toolkit::MessageBoxAdapter {
 public:
     QStringList shown;
     void Show(QWidget*, const QString& text) override { shown.append(text); }
+
+    // Questions: the next prepared answer, Yes when none is left.
+    QStringList asked;
+    QList<bool> answers;
+    bool Ask(QWidget*, const QString& question) override {
+        asked.append(question);
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
 };
 
 // One beacon's content: parameter 1 ("Cmds since boot") holds `commands`, parameter 6

@@ -15,6 +15,7 @@
 #include "received_frame_decoder.h"
 #include "sharing_command_line.h"
 #include "sharing_text.h"
+#include "shown_text.h"
 #include "stop_signals.h"
 #include "text_sink.h"
 
@@ -255,7 +256,7 @@ bool ReceiveSession::StartSharing() {
             m_err.flush();
         });
     QObject::connect(m_uploader.get(), &SidsUploader::Stopped, [this](const QString& reason) {
-        m_err << kProgram << ": sharing stopped: " << reason.toStdString() << '\n';
+        m_err << kProgram << ": sharing stopped: " << ShownText(reason).toStdString() << '\n';
     });
     QString error;
     if (!m_uploader->Start(&error)) {
@@ -296,7 +297,7 @@ void ReceiveSession::ShareFrame(const ReceivedFrame& frame) {
             already = "already refused";
             break;
         case SidsSpool::AddResult::Failed:
-            m_err << kProgram << ": not shared: " << error.toStdString() << '\n';
+            m_err << kProgram << ": not shared: " << ShownText(error).toStdString() << '\n';
             return;
     }
     m_err << kProgram << ": " << already << ' ' << SidsTimestampText(time).toStdString() << '\n';
@@ -307,7 +308,7 @@ void ReceiveSession::TakeFrame(const ReceivedFrame& frame) {
     NoteCapture();
     m_err << kProgram << ": frame " << m_frames << ", " << frame.frame.size()
           << " bytes on channel " << ChannelOf(frame.command) << ", "
-          << frame.timestampText.toStdString() << '\n';
+          << QuotedText(frame.timestampText).toStdString() << '\n';
     m_err.flush();
     m_decoder->Take(frame);
     ShareFrame(frame);
@@ -320,7 +321,7 @@ void ReceiveSession::TakeFrame(const ReceivedFrame& frame) {
 
 void ReceiveSession::TakeStatus(const ConnectionStatus& status) {
     NoteCapture();
-    m_err << kProgram << ": " << status.Text().toStdString() << '\n';
+    m_err << kProgram << ": " << ShownText(status.Text()).toStdString() << '\n';
     m_err.flush();
     if (status.state == ConnectionStatus::State::Closed) {
         FinishAfterSharing(m_receiver.Client().WasEverConnected() ? 0 : 1);
@@ -330,7 +331,7 @@ void ReceiveSession::TakeStatus(const ConnectionStatus& status) {
 void ReceiveSession::NoteCapture() {
     if (m_receiver.CapturePath() != m_capturePath && !m_receiver.CapturePath().isEmpty()) {
         m_capturePath = m_receiver.CapturePath();
-        m_err << kProgram << ": capture " << m_capturePath.toStdString() << '\n';
+        m_err << kProgram << ": capture " << ShownText(m_capturePath).toStdString() << '\n';
     }
 }
 
@@ -359,7 +360,7 @@ int ReceiveSession::Run() {
     QObject::connect(&m_receiver, &LiveReceiver::frameReceived,
                      [this](const ReceivedFrame& frame) { TakeFrame(frame); });
     QObject::connect(&m_receiver, &LiveReceiver::captureFailed, [this](const QString& message) {
-        m_err << kProgram << ": " << message.toStdString() << '\n';
+        m_err << kProgram << ": " << ShownText(message).toStdString() << '\n';
         m_err.flush();
     });
     QObject::connect(&m_receiver, &LiveReceiver::statusChanged,
@@ -373,7 +374,7 @@ int ReceiveSession::Run() {
     QString error;
     if (!m_receiver.Start(QString::fromStdString(m_options.host), m_options.port,
                           QString::fromStdString(m_options.folder), error)) {
-        m_err << kProgram << ": " << error.toStdString() << '\n';
+        m_err << kProgram << ": " << ShownText(error).toStdString() << '\n';
         return 1;
     }
     if (!m_status) {

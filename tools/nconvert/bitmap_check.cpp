@@ -23,6 +23,96 @@ std::uint32_t U32(const QByteArray& b, int at) {
     return U16(b, at) | U16(b, at + 2) << 16;
 }
 
+// Reads a file from where it stands, in blocks, one byte at a time.
+class ByteReader {
+public:
+    ByteReader(QFile& file, qint64 limit) : m_file(file), m_left(limit) {}
+    std::optional<std::uint8_t> Next() {
+        if (m_at == m_block.size()) {
+            if (m_left <= 0) {
+                return std::nullopt;
+            }
+            m_block = m_file.read(std::min<qint64>(m_left, 64 * 1024));
+            m_left -= m_block.size();
+            m_at = 0;
+            if (m_block.isEmpty()) {
+                m_left = 0;
+                return std::nullopt;
+            }
+        }
+        return static_cast<std::uint8_t>(m_block[m_at++]);
+    }
+
+private:
+    QFile& m_file;
+    qint64 m_left;
+    QByteArray m_block;
+    qsizetype m_at = 0;
+};
+
+// Walks run-length coded pixel data (RLE8, or RLE4 with two pixels a byte) and tells why it
+// cannot fill the picture: the data must reach its end-of-bitmap mark, or cover every pixel,
+// before it ends.
+std::optional<QString> CheckRunLengthData(ByteReader& data, qint64 width, qint64 height,
+                                          bool fourBits) {
+    const qint64 pixels = width * height;
+    qint64 x = 0;
+    qint64 y = 0;
+    const auto produced = [&] { return std::min(pixels, y * width + std::min(x, width)); };
+    const auto endsEarly = [&] {
+        return QStringLiteral("its run-length data ends after %1 of %2 pixels")
+            .arg(produced())
+            .arg(pixels);
+    };
+    while (y < height) {
+        const auto count = data.Next();
+        const auto value = data.Next();
+        if (!count || !value) {
+            return endsEarly();
+        }
+        if (*count > 0) {
+            x += *count;
+            continue;
+        }
+        if (*value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (*value == 1) {  // end of bitmap: the rest stays blank
+            return std::nullopt;
+        } else if (*value == 2) {  // move right and down
+            const auto dx = data.Next();
+            const auto dy = data.Next();
+            if (!dx || !dy) {
+                return endsEarly();
+            }
+            x += *dx;
+            y += *dy;
+        } else {  // this many pixels as they are, padded to a whole 16-bit word
+            const qint64 bytes = fourBits ? (*value + 1) / 2 : *value;
+            for (qint64 i = 0; i < bytes + bytes % 2; ++i) {
+                if (!data.Next()) {
+                    return endsEarly();
+                }
+            }
+            x += *value;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a bit-fields bitmap gives its red, green and blue masks: after a 40-byte header and
+// before its pixel data, or in a later header, and not all zero.
+bool HasColourMasks(QFile& file, qint64 infoBytes, qint64 pixelOffset, std::uint32_t compression) {
+    const qint64 maskBytes = compression == kBitFields ? 12 : 16;
+    const qint64 masksAt = kFileHeaderBytes + kInfoHeaderBytes;
+    if (infoBytes < kInfoHeaderBytes + maskBytes && masksAt + maskBytes > pixelOffset) {
+        return false;
+    }
+    file.seek(masksAt);
+    const QByteArray masks = file.read(12);
+    return masks.size() == 12 && (U32(masks, 0) != 0 || U32(masks, 4) != 0 || U32(masks, 8) != 0);
+}
+
 std::optional<QString> CheckBitmapHeader(QFile& file) {
     const qint64 size = file.size();
     const QByteArray head = file.read(kFileHeaderBytes + kInfoHeaderBytes);
@@ -76,7 +166,7 @@ std::optional<QString> CheckBitmapHeader(QFile& file) {
         const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
         pixelBytes = rowBytes * (height < 0 ? -height : height);
     } else if ((compression == kRle8 && bitCount == 8) || (compression == kRle4 && bitCount == 4)) {
-        pixelBytes = imageBytes;  // run-length data has the length its header gives
+        pixelBytes = imageBytes;  // run-length data has the length its header gives (or 0)
     } else {
         return QStringLiteral("the bitmap uses a compression this program cannot read (%1)")
             .arg(compression);
@@ -87,6 +177,18 @@ std::optional<QString> CheckBitmapHeader(QFile& file) {
                    "(%1 bytes, %2 needed)")
             .arg(size)
             .arg(pixelOffset + pixelBytes);
+    }
+    if ((compression == kBitFields || compression == kAlphaBitFields) &&
+        !HasColourMasks(file, infoBytes, pixelOffset, compression)) {
+        return QStringLiteral("the bitmap uses bit fields but gives no colour masks");
+    }
+    if (compression == kRle8 || compression == kRle4) {
+        file.seek(pixelOffset);
+        ByteReader data(file, pixelBytes > 0 ? pixelBytes : size - pixelOffset);
+        if (auto problem = CheckRunLengthData(data, width, height < 0 ? -height : height,
+                                              compression == kRle4)) {
+            return problem;
+        }
     }
     return std::nullopt;
 }

@@ -7,11 +7,18 @@
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace keldar::nconvert {
 namespace {
@@ -292,20 +299,33 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
     const QImage reduced = ReduceColours(image, options->colours, options->transparentColour);
 
-    // Written beside its final name and renamed at the end, so a failed or cut write never
-    // leaves half a PNG under that name, and the input is removed only after the rename.
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written to an exclusively created file beside its final name and renamed at the end, so
+    // a failed or cut write never leaves half a PNG under that name, a link at that name is
+    // replaced rather than written through, and the input is removed only after the rename.
+    QTemporaryFile file(QFileInfo(output).absolutePath() + QStringLiteral("/.nconvert-XXXXXX"));
+    if (!file.open()) {
         return fail(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
     }
+#ifdef Q_OS_UNIX
+    // The permissions a new file gets, not those of a private temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file.handle(), 0666 & ~mask);
+#endif
     QImageWriter writer(&file, "png");
     if (!writer.write(reduced)) {
-        file.cancelWriting();
         return fail(QStringLiteral("cannot write %1: %2").arg(output, writer.errorString()));
     }
-    if (!file.commit()) {
+    if (!file.flush()) {
         return fail(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
     }
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(output).constData()) != 0) {
+        return fail(QStringLiteral("cannot write %1: %2")
+                        .arg(output, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    file.setAutoRemove(false);
 
     if (options->deleteInput) {
         QFile bitmap(input);
