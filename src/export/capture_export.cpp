@@ -46,7 +46,7 @@ ExportOutcome ExportCaptures(OutputSelector selector, std::span<const std::strin
             break;
         }
         if (!decoded.readCompletely) {
-            report(CaptureProblem(capture, decoded.error));
+            report(Shown(capture) + ": " + decoded.error);
             outcome.captureFailed = true;
         }
     }
@@ -95,15 +95,15 @@ ExportOutcome ExportToFile(const std::string& path, std::span<const std::string>
 
 ExportOutcome ExportCapturesToFile(OutputSelector selector, const std::string& path,
                                    std::span<const std::string> captures,
-                                   const ProblemReport& report, CaptureFileKinds kinds) {
+                                   const ProblemReport& problems, CaptureFileKinds kinds) {
     return ExportToFile(
-        path, captures, report,
-        [&](TextSink& sink) { return ExportCaptures(selector, captures, sink, report, kinds); },
+        path, captures, problems,
+        [&](TextSink& sink) { return ExportCaptures(selector, captures, sink, problems, kinds); },
         kinds);
 }
 
 std::string CaptureProblem(const std::string& capture, const std::string& reason) {
-    return Shown(capture) + ": " + reason;
+    return ShownUtf8Text(Shown(capture) + ": " + reason);
 }
 
 }  // namespace keldar

@@ -37,17 +37,16 @@ using CaptureWriting = std::function<ExportOutcome(TextSink& sink)>;
 
 // `write`'s text written to the file `path` through an OutputFile, which takes the path's place
 // only once everything was written; a path that names one of the captures is refused, and the
-// file is left as it was when `write` opened no capture.
+// file is left as it was when `write` could open no capture.
 ExportOutcome ExportToFile(const std::string& path, std::span<const std::string> captures,
                            const ProblemReport& report, const CaptureWriting& write,
                            CaptureFileKinds kinds = CaptureFileKinds::Any);
 
-// "CAPTURE: reason", the report of a capture that could not be read.
+// "CAPTURE: reason", the report of a capture that could not be read, its name's control and
+// C1 codes shown.
 std::string CaptureProblem(const std::string& capture, const std::string& reason);
 
-// ExportCaptures written to the file `path` through an OutputFile, which takes the path's place
-// only once everything was written; a path that names one of the captures is refused, and the
-// file is left as it was when no capture could be opened. This is what
+// ExportCaptures written to the file `path` by ExportToFile. This is what
 // `keldar-decode -o` and the window's "TLM File" commands do (the window with
 // CaptureFileKinds::RegularOnly: a pipe or a device could keep it waiting).
 ExportOutcome ExportCapturesToFile(OutputSelector selector, const std::string& path,

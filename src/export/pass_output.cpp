@@ -36,6 +36,10 @@ ExportOutcome ExportPasses(std::span<const std::string> captures, int gapSeconds
         report(CaptureProblem(capture->path, capture->reader.Error()));
         outcome.captureFailed = true;
     }
+    if (!captures.empty() && failed.size() == captures.size()) {
+        outcome.noneOpened = true;  // nothing to write, and an output file stays as it was
+        return outcome;
+    }
 
     std::string pending;
     auto write = [&](bool always) {
