@@ -342,6 +342,7 @@ void MainView::FitSelectorCaptions() {
 void MainView::ClearValueBoxes() {
     for (int k = 1; k <= kParameterCount; ++k) {
         ValueBox(k)->clear();
+        SetValueLimit(k, LimitLevel::Within, {});
     }
 }
 
@@ -411,6 +412,34 @@ void MainView::SetValueText(int k, std::string_view text) {
 void MainView::SetValueBackColour(int k, std::uint32_t bgr) {
     if (auto* box = ValueBox(k)) {
         SetBackground(box, QPalette::Base, toolkit::ColourFromBgr(bgr));
+    }
+}
+
+void MainView::SetValueLimit(int k, LimitLevel level, std::string_view hover) {
+    auto* box = qobject_cast<toolkit::ValueBox*>(ValueBox(k));
+    if (!box) {
+        return;
+    }
+    // Dark red and dark amber read on white and on the selected box's pale yellow alike; the
+    // glyph says the side, doubled for red, for those who do not tell the colours apart.
+    const QColor red(0xC0, 0x00, 0x00);
+    const QColor amber(0xB0, 0x60, 0x00);
+    switch (level) {
+        case LimitLevel::Within:
+            box->SetMark(QString(), QColor(), QString());
+            return;
+        case LimitLevel::YellowLow:
+            box->SetMark(QStringLiteral("\u25BC"), amber, Latin1(hover));
+            return;
+        case LimitLevel::YellowHigh:
+            box->SetMark(QStringLiteral("\u25B2"), amber, Latin1(hover));
+            return;
+        case LimitLevel::RedLow:
+            box->SetMark(QStringLiteral("\u25BC\u25BC"), red, Latin1(hover));
+            return;
+        case LimitLevel::RedHigh:
+            box->SetMark(QStringLiteral("\u25B2\u25B2"), red, Latin1(hover));
+            return;
     }
 }
 

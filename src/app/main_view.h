@@ -85,6 +85,7 @@ public:
     void SetUnitCaption(int k, std::string_view unit) override;
     void SetValueText(int k, std::string_view text) override;
     void SetValueBackColour(int k, std::uint32_t bgr) override;
+    void SetValueLimit(int k, LimitLevel level, std::string_view hover) override;
     void SetTimestampCaption(std::string_view text) override;
     void SetFrameCaption(std::string_view caption) override;
     bool BarsTicked() const override;

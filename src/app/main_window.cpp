@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 
 #include "beacon_file_export.h"
 #include "chart.h"
@@ -134,6 +135,26 @@ void MainWindow::Load() {
     m_imagePath = QFile::decodeName(QByteArray::fromStdString(settings.imagePath));
     m_imagePathOrigin = settings.imagePathOrigin;
     m_view->screenshotButton->setVisible(settings.showScreenshotButton);
+    LoadLimits();
+}
+
+void MainWindow::LoadLimits() {
+    // Read once: a malformed line is reported here, at start-up, and ignored.
+    const QString file = LimitsFilePath(m_programDirectory);
+    const std::string path = QFile::encodeName(file).toStdString();
+    std::vector<std::string> problems;
+    m_browser.SetLimits(ReadParameterLimits(path, problems));
+    // "PATH: line 3: reason; line 5: reason": each problem after the path it starts with.
+    QStringList reasons;
+    for (const std::string& problem : problems) {
+        const bool named = problem.size() > path.size() + 2 && problem.starts_with(path);
+        reasons.append(QFile::decodeName(
+            QByteArray::fromStdString(named ? problem.substr(path.size() + 2) : problem)));
+    }
+    if (!reasons.isEmpty()) {
+        m_view->statusLine->SetPathStatus(
+            file, QStringLiteral(": ") + reasons.join(QStringLiteral("; ")));
+    }
 }
 
 const QString& MainWindow::CurrentFile() const {

@@ -112,6 +112,7 @@ protected:
 private:
     void ConnectControls();
     void Load();
+    void LoadLimits();
     // The "TLM File" menu: enabled whenever beacons are stored and no pass runs.
     void UpdateTlmFileMenu();
     void WriteBeaconFileCommand(BeaconFileFormat format);

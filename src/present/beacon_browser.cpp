@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "decimal_text.h"
 #include "decode_capture_file.h"
@@ -91,6 +92,49 @@ double ChartValue(double v) {
     return value;
 }
 
+std::string LimitHover(int k, double v, LimitLevel level, const ParameterLimit& limit,
+                       char separator) {
+    const char* side = nullptr;
+    std::optional<double> broken;
+    switch (level) {
+        case LimitLevel::Within:
+            return {};
+        case LimitLevel::RedLow:
+            side = "below the red low";
+            broken = limit.redLow;
+            break;
+        case LimitLevel::YellowLow:
+            side = "below the yellow low";
+            broken = limit.yellowLow;
+            break;
+        case LimitLevel::YellowHigh:
+            side = "above the yellow high";
+            broken = limit.yellowHigh;
+            break;
+        case LimitLevel::RedHigh:
+            side = "above the red high";
+            broken = limit.redHigh;
+            break;
+    }
+    // The value as its box shows it; the limit as limits.ini gives it, never rounded.
+    const ParameterInfo& parameter = Parameter(k);
+    std::string unit;
+    if (!parameter.unit.empty()) {
+        unit.push_back(' ');
+        unit.append(parameter.unit);
+    }
+    std::string hover(parameter.caption);
+    hover += ' ';
+    hover += FormatParameterValue(k, v, separator);
+    hover += unit;
+    hover += " is ";
+    hover += side;
+    hover += " limit ";
+    hover += PlainDecimalText(broken.value_or(0), separator);
+    hover += unit;
+    return hover;
+}
+
 BeaconBrowser::BeaconBrowser(const DecodingState& state, BrowserControls& controls,
                              char decimalSeparator)
     : m_state(state), m_controls(controls), m_separator(decimalSeparator) {}
@@ -99,6 +143,12 @@ void BeaconBrowser::ShowBeacon(int n) {
     const BeaconRecord& record = m_state.Table.At(n);
     for (int k = 1; k <= kParameterCount; ++k) {
         m_controls.SetValueText(k, FormatParameterValue(k, record.Value(k), m_separator));
+        const ParameterLimit& limit = m_limits.Of(k);
+        if (limit.Any()) {
+            const LimitLevel level = limit.Level(record.Value(k));
+            m_controls.SetValueLimit(k, level,
+                                     LimitHover(k, record.Value(k), level, limit, m_separator));
+        }
     }
     m_controls.SetTimestampCaption(record.Timestamp);
 }

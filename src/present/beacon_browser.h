@@ -6,6 +6,7 @@
 
 #include "chart_control.h"
 #include "decoding_state.h"
+#include "parameter_limits.h"
 
 namespace keldar {
 
@@ -30,6 +31,8 @@ public:
     virtual void SetUnitCaption(int k, std::string_view unit) = 0;  // unit label k
     virtual void SetValueText(int k, std::string_view text) = 0;    // value box k
     virtual void SetValueBackColour(int k, std::uint32_t bgr) = 0;
+    // Value box k's mark of a value outside a limit (Within: none) and what it says on hover.
+    virtual void SetValueLimit(int k, LimitLevel level, std::string_view hover) = 0;
     virtual void SetTimestampCaption(std::string_view text) = 0;  // above the chart
     virtual void SetCounterText(std::string_view text) = 0;       // "#p / count"
     virtual void SetFrameCaption(std::string_view caption) = 0;   // the chart frame's title
@@ -66,8 +69,13 @@ public:
     // `decimalSeparator` is the one of the user's number settings.
     BeaconBrowser(const DecodingState& state, BrowserControls& controls, char decimalSeparator);
 
+    // The limits the value boxes are marked against; none by default. Without any limit no
+    // box is ever marked.
+    void SetLimits(ParameterLimits limits) { m_limits = std::move(limits); }
+
     // Fills the value boxes and the timestamp label from table entry n, whatever it holds;
-    // a number outside the table shows an empty entry.
+    // a number outside the table shows an empty entry. With limits, each box is marked with
+    // the limit its value breaks (LimitHover).
     void ShowBeacon(int n);
 
     // The beacon scroll bar's Change: counter "#p / count", then beacon p when p > 0.
@@ -113,9 +121,15 @@ private:
     const DecodingState& m_state;
     BrowserControls& m_controls;
     char m_separator;
+    ParameterLimits m_limits;
     std::int16_t m_selectedParameter = 0;
     int m_plottedParameter = 0;  // 0: the chart holds no parameter
 };
+
+// What value box k says on hover of value v that breaks a limit at `level`, the numbers as the
+// box shows them: "Battery Voltage 6.1 V is below the red low limit 6.2 V". Empty for Within.
+std::string LimitHover(int k, double v, LimitLevel level, const ParameterLimit& limit,
+                       char separator);
 
 // The row label for a beacon with this timestamp text stored as beacon n.
 std::string ChartRowLabel(const std::string& timestamp, int n);

@@ -3,9 +3,11 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolTip>
+#include <algorithm>
 
 namespace keldar::toolkit {
 
@@ -17,6 +19,16 @@ constexpr int kVerticalMargin = 1;
 
 // Point sizes are tried in steps this small.
 constexpr double kPointSizeStep = 0.25;
+
+// A mark's bar width, an arrow's width and height, and the room between the text and the
+// arrows and between two arrows, in pixels.
+constexpr int kMarkBarWidth = 3;
+constexpr int kArrowWidth = 7;
+constexpr int kArrowHeight = 6;
+constexpr int kMarkGap = 2;
+constexpr int kArrowGap = 1;
+
+constexpr char16_t kUpArrow = u'\u25B2';
 
 }  // namespace
 
@@ -60,9 +72,56 @@ QString ValueBox::ShownText() const {
     return QFontMetrics(ShownFont()).elidedText(text(), Qt::ElideRight, TextArea().width());
 }
 
+void ValueBox::SetMark(const QString& arrows, const QColor& colour, const QString& hover) {
+    if (arrows == m_markArrows && colour == m_markColour && hover == m_markHover) {
+        return;
+    }
+    m_markArrows = arrows;
+    m_markColour = colour;
+    m_markHover = hover;
+    // The text keeps clear of the bar and the arrows; a text that no longer fits shrinks as any.
+    if (arrows.isEmpty()) {
+        setTextMargins(0, 0, 0, 0);
+    } else {
+        setTextMargins(kMarkBarWidth, 0, ArrowsWidth() + kMarkGap, 0);
+    }
+    update();
+}
+
+int ValueBox::ArrowsWidth() const {
+    const auto count = static_cast<int>(m_markArrows.size());
+    return count * kArrowWidth + std::max(count - 1, 0) * kArrowGap;
+}
+
+void ValueBox::PaintMark(QPainter& painter) const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    painter.fillRect(QRect(contents.left(), contents.top(), kMarkBarWidth, contents.height()),
+                     m_markColour);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_markColour);
+    const int top = contents.top() + (contents.height() - kArrowHeight) / 2;
+    int left = TextArea().right() + 1 + kMarkGap;
+    for (const QChar arrow : m_markArrows) {
+        const bool up = arrow == kUpArrow;
+        const int tip = up ? top : top + kArrowHeight;
+        const int base = up ? top + kArrowHeight : top;
+        const QPoint corners[] = {
+            {left, base}, {left + kArrowWidth, base}, {left + kArrowWidth / 2, tip}};
+        painter.drawPolygon(corners, 3);
+        left += kArrowWidth + kArrowGap;
+    }
+}
+
 void ValueBox::paintEvent(QPaintEvent* event) {
     if (TextFits()) {
         QLineEdit::paintEvent(event);
+        if (!m_markArrows.isEmpty()) {
+            QPainter painter(this);
+            PaintMark(painter);
+        }
         return;
     }
     // The panel as the text box draws it, then the text in its smaller size.
@@ -74,13 +133,23 @@ void ValueBox::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(TextArea(), int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
                      ShownText());
+    if (!m_markArrows.isEmpty()) {
+        PaintMark(painter);
+    }
 }
 
 bool ValueBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
+        QStringList lines;
         if (!TextFits()) {
+            lines.append(text());
+        }
+        if (!m_markHover.isEmpty()) {
+            lines.append(m_markHover);
+        }
+        if (!lines.isEmpty()) {
             const auto* help = static_cast<QHelpEvent*>(event);
-            QToolTip::showText(help->globalPos(), text(), this, rect());
+            QToolTip::showText(help->globalPos(), lines.join(QLatin1Char('\n')), this, rect());
         } else {
             QToolTip::hideText();
         }

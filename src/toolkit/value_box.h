@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
 #include <QLineEdit>
 
 namespace keldar::toolkit {
@@ -24,6 +25,15 @@ public:
     QString ShownText() const;
     QFont ShownFont() const;
 
+    // A mark of the value: a bar along the box's left edge and `arrows` after the text, both
+    // in `colour` (so the mark reads on any back colour and not by colour alone), and `hover`
+    // said when the pointer rests on the box. The arrows are "\u25B2" (up) and "\u25BC" (down),
+    // drawn as small triangles so that they fit beside a short value; none takes the mark
+    // away.
+    void SetMark(const QString& arrows, const QColor& colour, const QString& hover);
+    QString MarkArrows() const { return m_markArrows; }
+    QString MarkHover() const { return m_markHover; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -31,6 +41,12 @@ protected:
 private:
     // The room for the text inside the frame and the margins.
     QRect TextArea() const;
+    void PaintMark(QPainter& painter) const;
+    int ArrowsWidth() const;
+
+    QString m_markArrows;
+    QColor m_markColour;
+    QString m_markHover;
 };
 
 }  // namespace keldar::toolkit

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "beacon_browser.h"
@@ -45,6 +46,7 @@ public:
     BeaconBrowser* browser = nullptr;
     std::map<int, std::string> captions, units, values;
     std::map<int, std::uint32_t> backColours;
+    std::map<int, std::pair<LimitLevel, std::string>> limitMarks;
     std::map<int, bool> selected;
     std::string timestamp, counter, frameCaption;
     bool bars = true;
@@ -61,6 +63,9 @@ public:
     void SetUnitCaption(int k, std::string_view unit) override { units[k] = unit; }
     void SetValueText(int k, std::string_view text) override { values[k] = text; }
     void SetValueBackColour(int k, std::uint32_t bgr) override { backColours[k] = bgr; }
+    void SetValueLimit(int k, LimitLevel level, std::string_view hover) override {
+        limitMarks[k] = {level, std::string(hover)};
+    }
     void SetTimestampCaption(std::string_view text) override { timestamp = text; }
     void SetCounterText(std::string_view text) override { counter = text; }
     void SetFrameCaption(std::string_view caption) override { frameCaption = caption; }
@@ -219,6 +224,45 @@ TEST_F(BeaconBrowserTest, ParameterChoiceAndBarsDecideThePlot) {
     EXPECT_EQ(browser.ChartRowDescription(1), "");
     EXPECT_EQ(controls.backColours[0], kHighlightColour);
     EXPECT_EQ(controls.backColours[1], kValueBoxColour);
+}
+
+TEST_F(BeaconBrowserTest, ValuesOutsideALimitAreMarkedAndNamed) {
+    Store(1, 11);
+    browser.ShowBeacon(1);
+    EXPECT_TRUE(controls.limitMarks.empty()) << "no limits, no marks";
+
+    std::vector<LimitProblem> problems;
+    browser.SetLimits(
+        ParameterLimits::Parse("Battery Voltage = 6.2 6.6 8.3 8.5\n"
+                               "Cmds since boot = - - 100 -\n",
+                               problems));
+    ASSERT_TRUE(problems.empty());
+    const struct {
+        double volts;
+        LimitLevel level;
+        std::string hover;
+    } cases[] = {
+        {6.1, LimitLevel::RedLow, "Battery Voltage 6,10 V is below the red low limit 6,2 V"},
+        {6.25, LimitLevel::YellowLow, "Battery Voltage 6,25 V is below the yellow low limit 6,6 V"},
+        {7.0, LimitLevel::Within, ""},
+        {8.5, LimitLevel::YellowHigh,
+         "Battery Voltage 8,50 V is above the yellow high limit 8,3 V"},
+        {9.0, LimitLevel::RedHigh, "Battery Voltage 9,00 V is above the red high limit 8,5 V"},
+    };
+    for (const auto& c : cases) {
+        state.Table.Entry(1).Values[6] = c.volts;
+        browser.ShowBeacon(1);
+        EXPECT_EQ(controls.limitMarks[6].first, c.level) << c.volts;
+        EXPECT_EQ(controls.limitMarks[6].second, c.hover);
+    }
+    // A parameter with only some limits set, and the ones without limits, never marked.
+    EXPECT_EQ(controls.limitMarks[1].first, LimitLevel::Within);
+    Store(1, 101);
+    browser.ShowBeacon(1);
+    EXPECT_EQ(controls.limitMarks[1].first, LimitLevel::YellowHigh);
+    EXPECT_EQ(controls.limitMarks[1].second,
+              "Cmds since boot 101 is above the yellow high limit 100");
+    EXPECT_EQ(controls.limitMarks.size(), 2u);
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ private slots:
     void capturesGivenOpenAsOneCommand();
     void statusLineSaysWhenTheTableIsFull();
     void historyOpensAWindowOfItsOwn();
+    void valuesOutsideALimitAreMarked();
     void dropsOpenAsOneCommand();
     void dropDuringPassIsRefused();
     void counterScrollBarAndGridNameOneBeaconAfterAnOpen_data();
@@ -853,6 +854,55 @@ void MainWindowTest::statusLineSaysWhenTheTableIsFull() {
     window.OpenCaptures({large});
     QVERIFY(PassEnds(window));
     QCOMPARE(ui.statusLine->text(), large);
+}
+
+void MainWindowTest::valuesOutsideALimitAreMarked() {
+    Workspace workspace;
+    QFile limits(workspace.directory.filePath("limits.ini"));
+    QVERIFY(limits.open(QIODevice::WriteOnly));
+    limits.write("Battery Voltage = 6.2 6.6 8.3 8.5\nNonesuch = 1 2 3 4\n");
+    limits.close();
+    // Beacon 1 holds 4.00 V, beacon 2 7.00 V (counts of 1/6415 V).
+    Bytes capture = Beacon(100, 25660);
+    Append(capture, Beacon(101, 44905));
+    workspace.dialog.Choose(workspace.Write("a.kss", capture));
+    MainWindow window(workspace.Services());
+    const WindowControls ui(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The malformed line is said once, at start-up, with the file and the line.
+    QCOMPARE(ui.statusLine->WholeText(),
+             limits.fileName() + ": line 2: no parameter is called \"Nonesuch\"");
+    ui.open->trigger();
+    QVERIFY(PassEnds(window));
+    Select(ui, 6);
+
+    auto* box = qobject_cast<toolkit::ValueBox*>(ui.ValueBox(6));
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->text(), "4.00");
+    QCOMPARE(BackColour(box), kPaleYellow);
+    QCOMPARE(box->MarkArrows(), QString::fromUtf8("\u25BC\u25BC"));
+    QVERIFY(box->TextFits());
+    // The mark is drawn over the selected box's pale yellow, and the hover names the limit.
+    const QImage picture = box->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            marked += QColor(picture.pixel(x, y)) == QColor(0xC0, 0x00, 0x00) ? 1 : 0;
+        }
+    }
+    QVERIFY2(marked > 10, qPrintable(QString::number(marked)));
+    const QPoint at = box->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &hover);
+    QCOMPARE(QToolTip::text(), "Battery Voltage 4.00 V is below the red low limit 6.2 V");
+    QToolTip::hideText();
+
+    // Within its limits, or a parameter without limits: no mark.
+    ui.scrollBar->SetValue(2);
+    QCOMPARE(box->text(), "7.00");
+    QCOMPARE(box->MarkArrows(), QString());
+    QCOMPARE(qobject_cast<toolkit::ValueBox*>(ui.ValueBox(1))->MarkArrows(), QString());
 }
 
 void MainWindowTest::historyOpensAWindowOfItsOwn() {
