@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One helper per test kind, so every test file registers the same way. Every test has a label:
 # "quick" for the tests a developer runs after each change (ctest -L quick), "package" for the
 # checks of the installed tree and the Debian package, "modem" for the test through a real modem,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The release date, given once as KELDAR_RELEASE_DATE (YYYY-MM-DD), in the forms its readers
 # write it:
 #   KELDAR_RELEASE_DATE_TEXT       "02 Dec 2018", the Info window's version line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decode pass under arbitrary captures: beyond "no crash", every check here fails when
 // the pass goes wrong.
 // - A byte-at-a-time reference reading of the capture, written here from the framing and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz target's checks over saved inputs, so a test run catches again what the
 // fuzzer once found. Arguments: files or directories of inputs.
 #include <cstdint>

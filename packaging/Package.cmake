@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by `cpack` (scripts/package): build/keldar_<version>_<arch>.deb with
 # the files of `cmake --install` under /usr and dependencies taken from the binaries.
 find_program(DPKG_PROGRAM dpkg)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DSCDOC=scdoc -DGZIP=gzip -DSOURCE=page.1.scd -DROFF=page.1 -P build_man_page.cmake
 # scdoc reads standard input and writes standard output, which add_custom_command cannot
 # redirect portably. The page's date is the source's, so builds repeat.

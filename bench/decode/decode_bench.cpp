@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the decode pass over generated captures, with and without logs, side by side
 // with a plain byte-at-a-time KISS state machine over the same file: each pass prints its
 // speed as a multiple of that baseline ("x_baseline").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A plain byte-at-a-time KISS state machine: the yardstick the decode pass is measured
    against. */
 #ifndef KELDAR_KISS_BASELINE_H

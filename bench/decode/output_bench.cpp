@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keldar-decode's selectors: the decode pass writing each selector's text as it goes, to a
 // sink that only counts (so the figures are the decoder's and the formatting's, not a disk's).
 #include <benchmark/benchmark.h>

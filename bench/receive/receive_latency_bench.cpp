@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a received beacon takes from the modem to the program: a local KISS TCP modem on
 // 127.0.0.1 sends beacons one at a time, and each is timed from the moment its last byte was
 // at the socket to the moment it is in the beacon table, with the table one short of full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a received beacon takes from the modem to the window's grid: File > Receive from
 // Modem... against a local KISS TCP modem on 127.0.0.1 that sends beacons one at a time.
 // Each of the last 50 beacons before the window's table is full (32767 beacons) is timed from

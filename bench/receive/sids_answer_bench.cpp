@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory a server's long answer takes: a SiDS server on 127.0.0.1, in a process of its
 // own, refuses one frame with an answer of `range(0)` MiB, or accepts it with an answer in
 // chunks that never ends, and the uploader keeps the start of it. Prints the peak resident size

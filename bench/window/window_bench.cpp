@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's start-up beside a Qt window with one widget (each a process of its own,
 // from its start to its first paint), and with a full beacon table (32767 beacons): opening and
 // plotting the whole capture, switching the plotted parameter (each of the 27, the slowest

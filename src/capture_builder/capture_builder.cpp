@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture_builder.h"
 
 #include "kiss_escape.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `keldar-decode -o`: the output never replaces anything but its own file, and a failure
 // leaves nothing behind.
 #include <fcntl.h>

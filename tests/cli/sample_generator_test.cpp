@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keldar-sample-generator as a program: its arguments and its output file.
 #include <sys/wait.h>
 

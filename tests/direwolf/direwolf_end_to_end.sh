@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end through a real modem: keldar-sample-generator's 9600 baud G3RUH audio goes into
 # Dire Wolf's standard input, and keldar-receive --once records what Dire Wolf's KISS TCP
 # server sends. Every generated frame must arrive once, in order and byte-exact in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a user gets from `cmake --install` and from the Debian package, checked with the tools the
 # desktop and Debian use themselves.
 #   check_install.sh layout|man-pages|package

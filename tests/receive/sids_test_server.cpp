@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A SiDS server for end-to-end tests: listens on 127.0.0.1:PORT, answers every request with
 // 201 and appends each request's body as one line to FILE. Runs until it is stopped.
 //   sids_test_server PORT FILE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's command line: the parser on its own, and the program answering --help
 // and --version without a window.
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Exit in the middle of a decode pass, even inside a long record, ends the program at once:
 // the pass stops without its closing steps, the windows close and the event loop returns. Ending is
 // final for the process, so this test has a program of its own, built twice: ending by File >

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven through its controls: start-up, the Open command with the dialog
 // answered by the test, browsing, parameter selection, the chart, and handlers that run in
 // the middle of a decode pass.

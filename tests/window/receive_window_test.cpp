@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Receive from Modem... against a local KISS server: the live display, the status
 // line, the refusals between Open and receiving, and the dialog's remembered settings.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sharing with SatNOGS while the window receives, against a local KISS server and a local
 // SiDS server on 127.0.0.1: the counts in the status line, nothing sent while sharing is off,
 // and the dialog's checks.

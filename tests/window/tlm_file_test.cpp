@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "TLM File" menu: both commands write exactly what keldar-decode writes for the files of
 // the last Open command, through the save dialog, and say so when they cannot.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window toolkit on its own: option group, scroll bar, chart grid, file dialog answers,
 // twips and colours.
 #include <QApplication>

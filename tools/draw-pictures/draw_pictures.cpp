@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the Info window's picture (300 x 209), the window icon (64 x 63) and the desktop icons
 // (48 to 256 pixels square) from shapes alone, so the program carries no picture taken from
 // elsewhere. Everything is fixed (the stars come from a fixed sequence), so drawing again gives

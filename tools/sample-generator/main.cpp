@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes generated captures for demos, tests and benchmarks.
 #include <charconv>
 #include <cstdint>
