@@ -72,7 +72,7 @@ public:
 
     // The limits the value boxes are marked against; none by default. Without any limit no
     // box is ever marked.
-    void SetLimits(ParameterLimits limits) { m_limits = std::move(limits); }
+    void SetLimits(const ParameterLimits& limits) { m_limits = limits; }
 
     // Fills the value boxes and the timestamp label from table entry n, whatever it holds;
     // a number outside the table shows an empty entry. With limits, each box is marked with
